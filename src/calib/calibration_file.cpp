@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "calib/calibration_file.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "common/number_text.h"
+#include "common/text_file.h"
+
+namespace kelvaro {
+namespace {
+
+std::int64_t Thousandths(double v) { return RoundToInt(v * 1000.0); }
+
+const std::array<const char*, 10> kGainComments = {
+    "'Va Gain", "'Vs Gain", "'Ia Gain", "'Is Gain", "'Vsupp",
+    "'Vgrid Gain (40V)", "'Vsat", "'Vgrid Gain (4V)", "'spare", "'spare"};
+
+}  // namespace
+
+std::string CalFileText(const CalibrationRecord& c) {
+  // Values are written whole: a resistor above 32.767 ohm does not fit the
+  // 16-bit field of the old reader, but ours reads 32 bits, so it reads back
+  // unchanged instead of being wrapped.
+  TextWriter w;
+  auto line = [&](std::int64_t v, const char* comment) { w.print(ValueLine(v, comment)).endLine(); };
+  for (int k = 1; k <= 10; ++k) line(Thousandths(c.gain(k)), kGainComments[k - 1]);
+  line(-static_cast<std::int64_t>(c.intCOMport), "'COM port number (negative because this is an extended file");
+  line(c.intVersion, "'version number");
+  line(1, "'minus one is end file plus one is extended file");
+  line(Thousandths(c.dblV1Ra), "'Version one anode current sense resistor");
+  line(Thousandths(c.dblV1Rs), "'Version one screen current sense resistor");
+  line(Thousandths(c.dblV2Ra), "'Version two anode current sense resistor");
+  line(Thousandths(c.dblV2Rs), "'Version two screen current sense resistor");
+  line(Thousandths(c.dblV3Ra), "'Version three anode current sense resistor");
+  line(Thousandths(c.dblV3Rs), "'Version three screen current sense resistor");
+  for (int i = 1; i <= 10; ++i) line(0, ("'save " + std::to_string(i)).c_str());
+  line(-1, "'-1 is the end of file");
+  return w.contents();
+}
+
+bool LoadCalFile(CalibrationRecord& cal, const std::filesystem::path& file, std::string& problem) {
+  std::vector<std::string> lines;
+  std::string err;
+  if (!ReadLines(file, lines, err)) {
+    problem = "it cannot be read (" + err + ")";
+    return false;
+  }
+  std::size_t next = 0;
+  std::int32_t v = 0;
+  // Takes the leading integer of the next line; false (with the line named)
+  // when the file ends or the line holds no number.
+  auto read = [&]() -> bool {
+    if (next >= lines.size()) {
+      problem = "it ends at line " + std::to_string(next) + ", before all values were read";
+      return false;
+    }
+    if (!LeadingInt(lines[next], v)) {
+      problem = "line " + std::to_string(next + 1) + " holds no number";
+      return false;
+    }
+    ++next;
+    return true;
+  };
+  for (int k = 1; k <= 10; ++k) {
+    if (!read()) return false;
+    cal.gain(k) = v / 1000.0;
+  }
+  if (!read()) return false;
+  std::int32_t port = v < 0 ? -v : v;
+  if (port < 1 || port > 10) {
+    problem = "line " + std::to_string(next) + " holds port " + std::to_string(port) + ", outside 1 to 10";
+    return false;
+  }
+  cal.intCOMport = port;
+  if (v < 0) {
+    if (!read()) return false;
+    if (v < 1 || v > 3) {
+      problem = "line " + std::to_string(next) + " holds version " + std::to_string(v) + ", outside 1 to 3";
+      return false;
+    }
+    cal.intVersion = v;
+  }
+  if (!read()) return false;
+  if (v > 0) {
+    std::array<double*, 6> res = {&cal.dblV1Ra, &cal.dblV1Rs, &cal.dblV2Ra, &cal.dblV2Rs, &cal.dblV3Ra, &cal.dblV3Rs};
+    for (double* r : res) {
+      if (!read()) return false;
+      *r = v / 1000.0;
+    }
+    // The ten reserved lines are read past and their values ignored.
+    for (int i = 0; i < 10; ++i)
+      if (!read()) return false;
+  }
+  return true;
+}
+
+bool SaveCalFile(const CalibrationRecord& cal, const std::filesystem::path& file, std::string& error) {
+  return WriteFileAtomically(file, CalFileText(cal), error);
+}
+
+void ProcessCalFile(App& app, const std::string& fileName) {
+  auto path = app.workPath(fileName);
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    std::string problem;
+    if (!LoadCalFile(app.st.cal, path, problem))
+      app.warn("The calibration file " + path.string() + " could not be read completely: " + problem +
+               ". The values not read keep their start values.");
+    return;
+  }
+  for (int k = 1; k <= 10; ++k) app.st.cal.gain(k) = 1.0;
+  std::string error;
+  if (!SaveCalFile(app.st.cal, path, error)) {
+    app.warn("The calibration file " + path.string() + " could not be created: " + error +
+             ". The program runs with default calibration values.");
+    return;
+  }
+  app.inform("A new calibration file has been created");
+}
+
+bool SaveCalFileReporting(App& app) {
+  auto path = app.workPath(app.st.cal.strCalibrationFile);
+  std::string error;
+  if (SaveCalFile(app.st.cal, path, error)) return true;
+  app.warn("The calibration file " + path.string() + " could not be written: " + error +
+           ". The file on disk was left as it was.");
+  return false;
+}
+
+}  // namespace kelvaro

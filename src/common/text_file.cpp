@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/text_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+namespace kelvaro {
+
+TextWriter& TextWriter::print(const std::string& s) {
+  buf_ += s;
+  col_ += static_cast<int>(s.size());
+  return *this;
+}
+
+TextWriter& TextWriter::tab(int n) {
+  if (n < 1) n = 1;
+  if (col_ > n) endLine();
+  if (col_ < n) {
+    buf_.append(static_cast<std::size_t>(n - col_), ' ');
+    col_ = n;
+  }
+  return *this;
+}
+
+TextWriter& TextWriter::nextZone() {
+  int target = ((col_ - 1) / 14 + 1) * 14 + 1;
+  buf_.append(static_cast<std::size_t>(target - col_), ' ');
+  col_ = target;
+  return *this;
+}
+
+TextWriter& TextWriter::endLine() {
+  buf_ += "\r\n";
+  col_ = 1;
+  return *this;
+}
+
+bool TextWriter::saveAtomically(const std::filesystem::path& path, std::string& error) const {
+  return WriteFileAtomically(path, buf_, error);
+}
+
+bool TextWriter::append(const std::filesystem::path& path, std::string& error) const {
+  std::FILE* f = std::fopen(path.string().c_str(), "ab");
+  if (!f) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bool ok = std::fwrite(buf_.data(), 1, buf_.size(), f) == buf_.size();
+  if (!ok) error = std::strerror(errno);
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  return ok;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& error) {
+  namespace fs = std::filesystem;
+  fs::path dir = path.parent_path();
+  std::random_device rd;
+  fs::path tmp = (dir.empty() ? fs::path(".") : dir) /
+                 (".~" + path.filename().string() + "." + std::to_string(rd() % 1000000) + ".tmp");
+  std::FILE* f = std::fopen(tmp.string().c_str(), "wb");
+  if (!f) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (!ok) error = std::strerror(errno);
+  if (ok && std::fflush(f) != 0) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (ok) {
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec) {
+      ok = false;
+      error = ec.message();
+    }
+  }
+  if (!ok) {
+    std::error_code ec;
+    fs::remove(tmp, ec);
+  }
+  return ok;
+}
+
+std::string ValueField(std::int64_t v) {
+  return (v < 0 ? "" : " ") + std::to_string(v) + " ";
+}
+
+std::string ValueLine(std::int64_t v, const std::string& label) {
+  std::string s = ValueField(v);
+  if (s.size() < 14) s.append(14 - s.size(), ' ');
+  return s + label;
+}
+
+bool ReadLines(const std::filesystem::path& path, std::vector<std::string>& lines, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = std::strerror(errno);
+    return false;
+  }
+  lines.clear();
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  if (in.bad()) {
+    error = "read error";
+    return false;
+  }
+  return true;
+}
+
+bool LeadingInt(const std::string& line, std::int32_t& out) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  bool neg = false;
+  if (i < line.size() && (line[i] == '-' || line[i] == '+')) neg = line[i++] == '-';
+  std::size_t start = i;
+  std::int64_t v = 0;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
+    v = v * 10 + (line[i] - '0');
+    if (v > 2147483648LL) return false;
+    ++i;
+  }
+  if (i == start) return false;
+  if (neg) v = -v;
+  if (v > 2147483647LL || v < -2147483648LL) return false;
+  out = static_cast<std::int32_t>(v);
+  return true;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "qt/binder.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <algorithm>
+#include <cmath>
+
+namespace kelvaro::qt {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+void PushCommon(QWidget* w, const Control& c) {
+  // A control inside a hidden window is not "visible" to Qt; compare with the
+  // widget's own flag instead.
+  if (w->isHidden() == c.visible) w->setVisible(c.visible);
+  if (w->isEnabled() != c.enabled) w->setEnabled(c.enabled);
+}
+
+}  // namespace
+
+QWidget* FormBinder::widget(const std::string& name) const {
+  for (auto& e : entries_)
+    if (e.name == name) return e.widget;
+  return nullptr;
+}
+
+void FormBinder::push() {
+  for (auto& e : entries_)
+    if (e.widget) e.push(e.widget);
+  pushWindow();
+}
+
+void FormBinder::pushWindow() {
+  if (!root_ || !window_) return;
+  if (root_->windowTitle() != Q(window_->caption)) root_->setWindowTitle(Q(window_->caption));
+  if (root_->isWindow()) {
+    bool onTop = root_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (onTop != window_->topMost) {
+      root_->setWindowFlag(Qt::WindowStaysOnTopHint, window_->topMost);
+      if (window_->visible) root_->show();
+    }
+  }
+  bool shouldShow = window_->loaded && window_->visible;
+  if (shouldShow && root_->isHidden()) root_->show();
+  if (!shouldShow && !root_->isHidden()) root_->hide();
+}
+
+void FormBinder::bindOne(const char* name, Label& c) {
+  auto* w = root_->findChild<QLabel*>(name);
+  if (!w) return;
+  entries_.push_back({name, w, [&c](QWidget* x) {
+                        auto* l = static_cast<QLabel*>(x);
+                        if (l->text() != Q(c.caption)) l->setText(Q(c.caption));
+                        PushCommon(l, c);
+                      }});
+}
+
+void FormBinder::bindOne(const char* name, TextBox& c) {
+  auto* w = root_->findChild<QLineEdit*>(name);
+  if (!w) return;
+  QObject::connect(w, &QLineEdit::textEdited, w, [&c](const QString& s) { c.text = s.toStdString(); });
+  entries_.push_back({name, w, [&c](QWidget* x) {
+                        auto* l = static_cast<QLineEdit*>(x);
+                        if (l->text() != Q(c.text)) {
+                          QSignalBlocker b(l);
+                          l->setText(Q(c.text));
+                        }
+                        if (l->isReadOnly() != c.locked) l->setReadOnly(c.locked);
+                        PushCommon(l, c);
+                      }});
+}
+
+void FormBinder::bindOne(const char* name, Button& c) {
+  auto* w = root_->findChild<QAbstractButton*>(name);
+  if (!w) return;
+  entries_.push_back({name, w, [&c](QWidget* x) {
+                        auto* b = static_cast<QAbstractButton*>(x);
+                        if (b->text() != Q(c.caption)) b->setText(Q(c.caption));
+                        PushCommon(b, c);
+                      }});
+}
+
+void FormBinder::bindOne(const char* name, CheckBox& c) {
+  auto* w = root_->findChild<QCheckBox*>(name);
+  if (!w) return;
+  // clicked() is emitted for user actions only, before the window's own slot.
+  QObject::connect(w, &QCheckBox::clicked, w, [&c](bool on) { c.value = on; });
+  entries_.push_back({name, w, [&c](QWidget* x) {
+                        auto* b = static_cast<QCheckBox*>(x);
+                        if (b->isChecked() != c.value) {
+                          QSignalBlocker bl(b);
+                          b->setChecked(c.value);
+                        }
+                        if (!c.caption.empty() && b->text() != Q(c.caption)) b->setText(Q(c.caption));
+                        PushCommon(b, c);
+                      }});
+}
+
+void FormBinder::bindOne(const char* name, OptionButton& c) {
+  auto* w = root_->findChild<QRadioButton*>(name);
+  if (!w) return;
+  // Radio buttons are not auto-exclusive here: the logic decides which ones
+  // are selected, so a click sets this one and the window's slot clears the rest.
+  w->setAutoExclusive(false);
+  QObject::connect(w, &QRadioButton::clicked, w, [&c](bool) { c.value = true; });
+  entries_.push_back({name, w, [&c](QWidget* x) {
+                        auto* b = static_cast<QRadioButton*>(x);
+                        if (b->isChecked() != c.value) {
+                          QSignalBlocker bl(b);
+                          b->setChecked(c.value);
+                        }
+                        if (!c.caption.empty() && b->text() != Q(c.caption)) b->setText(Q(c.caption));
+                        PushCommon(b, c);
+                      }});
+}
+
+void FormBinder::bindOne(const char* name, ComboBox& c) {
+  auto* w = root_->findChild<QComboBox*>(name);
+  if (!w) return;
+  QObject::connect(w, &QComboBox::activated, w, [&c](int i) { c.select(i); });
+  entries_.push_back({name, w, [&c](QWidget* x) {
+                        auto* b = static_cast<QComboBox*>(x);
+                        bool same = b->count() == static_cast<int>(c.items.size());
+                        for (int i = 0; same && i < b->count(); ++i) same = b->itemText(i) == Q(c.items[i]);
+                        QSignalBlocker bl(b);
+                        if (!same) {
+                          b->clear();
+                          for (auto& s : c.items) b->addItem(Q(s));
+                        }
+                        if (b->currentIndex() != c.listIndex) b->setCurrentIndex(c.listIndex);
+                        PushCommon(b, c);
+                      }});
+}
+
+void FormBinder::bindOne(const char* name, ProgressBar& c) {
+  auto* w = root_->findChild<QProgressBar*>(name);
+  if (!w) return;
+  entries_.push_back({name, w, [&c](QWidget* x) {
+                        auto* b = static_cast<QProgressBar*>(x);
+                        int lo = static_cast<int>(c.min), hi = static_cast<int>(c.max);
+                        if (b->minimum() != lo || b->maximum() != hi) b->setRange(lo, hi);
+                        double v = std::clamp(c.value, c.min, c.max);
+                        int iv = static_cast<int>(std::lround(v));
+                        if (b->value() != iv) b->setValue(iv);
+                        PushCommon(b, c);
+                      }});
+}
+
+void FormBinder::bindOne(const char* name, Slider& c) {
+  auto* w = root_->findChild<QSlider*>(name);
+  if (!w) return;
+  QObject::connect(w, &QSlider::actionTriggered, w, [w, &c](int) { c.value = w->sliderPosition(); });
+  QObject::connect(w, &QSlider::sliderReleased, w, [w, &c]() { c.value = w->value(); });
+  entries_.push_back({name, w, [&c](QWidget* x) {
+                        auto* s = static_cast<QSlider*>(x);
+                        QSignalBlocker bl(s);
+                        if (s->minimum() != c.min || s->maximum() != c.max) s->setRange(c.min, c.max);
+                        if (s->singleStep() != c.smallChange) s->setSingleStep(c.smallChange);
+                        if (s->pageStep() != c.largeChange) s->setPageStep(c.largeChange);
+                        if (s->value() != c.value && !s->isSliderDown()) s->setValue(c.value);
+                        PushCommon(s, c);
+                      }});
+}
+
+}  // namespace kelvaro::qt

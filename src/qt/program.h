@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Qt program: owns the App, the Qt services and the windows.
+#pragma once
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "qt/binder.h"
+#include "qt/qt_services.h"
+#include "shell/app.h"
+
+namespace kelvaro::qt {
+
+class MainWindow;
+
+struct ProgramOptions {
+  bool simulator = false;
+  std::string tube;  // simulated tube, "" = the simulator's default
+  // Tests pass their own services; null members get the Qt ones.
+  IClock* clock = nullptr;
+  IMessages* messages = nullptr;
+  IFileDialog* dialog = nullptr;
+  ITone* tone = nullptr;
+  ISerialPort* serial = nullptr;
+  std::filesystem::path workDir;  // empty = the process's working directory
+};
+
+class Program {
+ public:
+  explicit Program(ProgramOptions options = {});
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Runs start-up and shows the main window.
+  void start();
+
+  App app;
+  MainWindow* mainWindow() const { return main_; }
+
+  // Windows register their binder so every pump shows the current data.
+  void registerForm(const std::string& name, FormBinder* binder) { binders_[name] = binder; }
+  void unregisterForm(const std::string& name) { binders_.erase(name); }
+  FormBinder* form(const std::string& name) const;
+  // Shows all control data (before processing events, before a message box).
+  void pushAll();
+  // Shows one window's data and paints it now.
+  void repaint(const char* formName);
+  // Creates, shows or hides the secondary windows whose state changed.
+  void syncWindows();
+
+  const ProgramOptions& options() const { return options_; }
+
+ private:
+  ProgramOptions options_;
+  QtClock clock_;
+  QtMessages messages_;
+  QtFileDialog dialog_;
+  QtTone tone_;
+  std::unique_ptr<QtEventPump> pump_;
+  std::unique_ptr<QtView> view_;
+  std::unique_ptr<ISerialPort> serial_;
+  std::unique_ptr<PlotCanvas> canvas_;
+  std::map<std::string, FormBinder*> binders_;
+  QPointer<MainWindow> mainHolder_;
+  MainWindow* main_ = nullptr;
+  bool pushing_ = false;
+};
+
+}  // namespace kelvaro::qt

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "qt/qt_services.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QThread>
+#include <cmath>
+
+#ifdef KELVARO_HAVE_MULTIMEDIA
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
+#include <QMediaDevices>
+#endif
+
+namespace kelvaro::qt {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// "Kelvaro setup-file (*.kvs)|*.kvs" -> "Kelvaro setup-file (*.kvs)"; Qt takes
+// the pattern from the parentheses.
+QString QtFilter(const std::string& filter) {
+  auto bar = filter.find('|');
+  std::string desc = filter.substr(0, bar);
+  std::string pattern = bar == std::string::npos ? "*" : filter.substr(bar + 1);
+  if (desc.find('(') == std::string::npos) desc += " (" + pattern + ")";
+  return Q(desc);
+}
+
+QWidget* Parent() { return QApplication::activeWindow(); }
+
+}  // namespace
+
+void QtClock::sleepMs(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+
+void QtMessages::show(const std::string& text, MsgIcon icon) {
+  if (beforeShow) beforeShow();
+  QMessageBox box(Parent());
+  box.setWindowTitle(kMessageCaption);
+  box.setText(Q(text));
+  box.setIcon(icon == MsgIcon::Exclamation ? QMessageBox::Warning
+              : icon == MsgIcon::Question  ? QMessageBox::Question
+                                           : QMessageBox::NoIcon);
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+bool QtMessages::askYesNo(const std::string& text) {
+  if (beforeShow) beforeShow();
+  QMessageBox box(Parent());
+  box.setWindowTitle(kMessageCaption);
+  box.setText(Q(text));
+  box.setIcon(QMessageBox::Question);
+  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::string QtFileDialog::open(const std::string& filter, const std::string& initialDir) {
+  return QFileDialog::getOpenFileName(Parent(), QString(), Q(initialDir), QtFilter(filter)).toStdString();
+}
+
+std::string QtFileDialog::save(const std::string& filter, const std::string& initialDir) {
+  // No extension is added: the name is used as the user gives it.
+  return QFileDialog::getSaveFileName(Parent(), QString(), Q(initialDir), QtFilter(filter)).toStdString();
+}
+
+void QtTone::beep(int hz, int ms) {
+#ifdef KELVARO_HAVE_MULTIMEDIA
+  QAudioDevice dev = QMediaDevices::defaultAudioOutput();
+  if (!dev.isNull()) {
+    QAudioFormat fmt;
+    fmt.setSampleRate(44100);
+    fmt.setChannelCount(1);
+    fmt.setSampleFormat(QAudioFormat::Int16);
+    if (dev.isFormatSupported(fmt)) {
+      int n = 44100 * ms / 1000;
+      QByteArray pcm(n * 2, 0);
+      auto* s = reinterpret_cast<qint16*>(pcm.data());
+      for (int i = 0; i < n; ++i) s[i] = static_cast<qint16>(12000 * std::sin(2 * M_PI * hz * i / 44100.0));
+      QBuffer buf(&pcm);
+      buf.open(QIODevice::ReadOnly);
+      QAudioSink sink(dev, fmt);
+      sink.start(&buf);
+      QElapsedTimer t;
+      t.start();
+      // The tone plays on the audio thread; wait out its length (plus a little
+      // for the device to drain) without servicing the windows.
+      while (t.elapsed() < ms + 30 && sink.state() != QAudio::IdleState) QThread::msleep(5);
+      sink.stop();
+      return;
+    }
+  }
+#endif
+  QApplication::beep();
+  QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void QtEventPump::processEvents() {
+  if (pushAll_) pushAll_();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+}  // namespace kelvaro::qt

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Qt implementations of the clock, messages, file dialog, tone, event pump
+// and view services.
+#pragma once
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "platform/services.h"
+
+namespace kelvaro::qt {
+
+class QtClock : public IClock {
+ public:
+  QtClock() { timer_.start(); }
+  double seconds() override { return timer_.nsecsElapsed() / 1e9; }
+  void sleepMs(int ms) override;
+
+ private:
+  QElapsedTimer timer_;
+};
+
+class QtMessages : public IMessages {
+ public:
+  void show(const std::string& text, MsgIcon icon) override;
+  bool askYesNo(const std::string& text) override;
+  // Called before every box so the windows show the current state behind it.
+  std::function<void()> beforeShow;
+};
+
+class QtFileDialog : public IFileDialog {
+ public:
+  std::string open(const std::string& filter, const std::string& initialDir) override;
+  std::string save(const std::string& filter, const std::string& initialDir) override;
+};
+
+// A sine tone through Qt Multimedia when an audio output exists, else the
+// system beep. Blocks for the tone's duration, as the sweep's end expects.
+class QtTone : public ITone {
+ public:
+  void beep(int hz, int ms) override;
+};
+
+// Shows the current control data, then processes pending window events.
+class QtEventPump : public IEventPump {
+ public:
+  explicit QtEventPump(std::function<void()> pushAll) : pushAll_(std::move(pushAll)) {}
+  void processEvents() override;
+
+ private:
+  std::function<void()> pushAll_;
+};
+
+class QtView : public IView {
+ public:
+  explicit QtView(std::function<void(const char*)> repaint) : repaint_(std::move(repaint)) {}
+  void repaint(const char* formName) override { repaint_(formName); }
+
+ private:
+  std::function<void(const char*)> repaint_;
+};
+
+}  // namespace kelvaro::qt

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/startup.h"
+
+#include "calib/calibration_file.h"
+#include "common/number_text.h"
+#include "shell/resets.h"
+
+namespace kelvaro {
+namespace {
+
+bool UsesVersion12Scale(int version) { return version == 1 || version == 2; }
+
+std::string MilliampText(double r, double factor, double value, bool& ok) {
+  if (!(r > 0)) {
+    ok = false;
+    return "?";
+  }
+  return std::to_string(RoundToInt(factor / r * value));
+}
+
+void SetAxisDefaults(App& app) {
+  auto& g = app.st.graph;
+  auto& f = app.ui.Form1;
+  g.dblXminDef = 0; g.dblXmaxDef = 200; g.intXmajorDef = 4;
+  g.dblXmin = g.dblXminDef; g.dblXmax = g.dblXmaxDef; g.intXmajor = g.intXmajorDef;
+  f.txtXmin.text = FieldText(g.dblXmin); f.txtXmax.text = FieldText(g.dblXmax); f.txtXmajor.text = FieldText(g.intXmajor);
+  g.dblY1minDef = 0; g.dblY1maxDef = 200; g.intY1majorDef = 4;
+  g.dblY1min = g.dblY1minDef; g.dblY1max = g.dblY1maxDef; g.intY1major = g.intY1majorDef;
+  f.txtY1min.text = FieldText(g.dblY1min); f.txtY1max.text = FieldText(g.dblY1max); f.txtY1major.text = FieldText(g.intY1major);
+  g.dblY2minDef = 0; g.dblY2maxDef = 200; g.intY2majorDef = 4;
+  g.dblY2min = g.dblY2minDef; g.dblY2max = g.dblY2maxDef; g.intY2majorDef = 4; g.intY2major = g.intY2majorDef;
+  f.txtY2min.text = FieldText(g.dblY2min); f.txtY2max.text = FieldText(g.dblY2max); f.txtY2major.text = FieldText(g.intY2major);
+}
+
+void Fill(ComboBox& c, std::vector<std::string> items, int selected) {
+  c.items = std::move(items);
+  c.select(selected);
+}
+
+}  // namespace
+
+std::vector<std::string> RangeCaptions(const CalibrationRecord& cal, bool anode, bool& ok) {
+  ok = true;
+  double r = anode ? cal.activeRa() : cal.activeRs();
+  std::vector<std::string> out;
+  if (UsesVersion12Scale(cal.intVersion)) {
+    for (double v : {200.0, 100.0, 40.0, 20.0, 10.0, 5.0, 2.0, 1.0}) out.push_back("0 - " + MilliampText(r, 18, v, ok) + " mA");
+  } else {
+    for (double v : {50.0, 25.0, 10.0, 5.0, 2.5, 1.0, 0.5, 0.25}) out.push_back("0 - " + MilliampText(r, 100, v, ok) + " mA");
+  }
+  out.push_back("Automatic");
+  return out;
+}
+
+std::vector<std::string> ComplianceCaptions(const CalibrationRecord& cal, bool& ok) {
+  ok = true;
+  double r = cal.activeRa();
+  std::vector<std::string> out;
+  if (UsesVersion12Scale(cal.intVersion)) {
+    for (double v : {200.0, 175.0, 150.0, 125.0, 100.0, 75.0, 50.0, 25.0}) out.push_back(MilliampText(r, 18, v, ok) + " mA");
+  } else {
+    for (double v : {35.0, 20.0, 15.0, 10.0, 4.0, 2.0}) out.push_back(MilliampText(r, 100, v, ok) + " mA");
+  }
+  out.push_back("off !");
+  return out;
+}
+
+void FillRangeLists(App& app) {
+  auto& f = app.ui.Form1;
+  auto& cal = app.st.cal;
+  bool okA = true, okS = true, okC = true;
+  Fill(f.cboIaRange, RangeCaptions(cal, true, okA), 8);
+  Fill(f.cboIsRange, RangeCaptions(cal, false, okS), 8);
+  Fill(f.cboCompliance, ComplianceCaptions(cal, okC), UsesVersion12Scale(cal.intVersion) ? 0 : 6);
+  if (!(okA && okS && okC)) {
+    int shown = cal.intVersion == 1 || cal.intVersion == 2 ? cal.intVersion : 3;
+    app.warn("The calibration file gives a current sense resistor of 0 ohm for hardware version " +
+             std::to_string(shown) +
+             ", so the current ranges cannot be labelled (they show ?). Enter the resistors in the calibration window, "
+             "save the calibration file and restart the program.");
+  }
+}
+
+void StartUp(App& app) {
+  auto& st = app.st;
+  auto& f = app.ui.Form1;
+  auto& cal = st.cal;
+  // 1. The plot canvas keeps its image between repaints (the Qt canvas does).
+  // 2.
+  st.blnFormReady = false;
+  // 3. Sense-resistor defaults, copied into the values in use.
+  cal.dblV1RaDef = 0; cal.dblV1RsDef = 0; cal.dblV2RaDef = 4.7; cal.dblV2RsDef = 4.7; cal.dblV3RaDef = 0; cal.dblV3RsDef = 0;
+  cal.dblV1Ra = cal.dblV1RaDef; cal.dblV1Rs = cal.dblV1RsDef; cal.dblV2Ra = cal.dblV2RaDef;
+  cal.dblV2Rs = cal.dblV2RsDef; cal.dblV3Ra = cal.dblV3RaDef; cal.dblV3Rs = cal.dblV3RsDef;
+  // 4.
+  cal.intCOMport = 1;
+  cal.strCalibrationFile = "Kelvaro_6p1.cal";
+  cal.intVersion = 2;
+  // 5.
+  ProcessCalFile(app, cal.strCalibrationFile);
+  // 6.
+  SetAxisDefaults(app);
+  // 7.
+  st.meas.dblExtVheat = 19.5;
+  f.chkExtVheat.value = false;
+  f.txtVheat.visible = false;
+  st.blnExtVheatGuard = false;
+  // 8. Measurement types; selecting entry 0 runs the type selection.
+  // (wired by the measurement code)
+  // 9. Graph lists.
+  std::vector<std::string> yvars = {"  none", "  Ia", "  Is", "  Ia fit", "  dIa/dV", "  dV/dIa", "  stored Ia", "  stored Is"};
+  // The marker list shows the five shapes the plot draws; entry 0 is no marker.
+  std::vector<std::string> markers = {"", "\u25CB", "\u25CF", "\u25A1", "\u2715"};
+  std::vector<std::string> lines = {"No Line", "  Solid", "  Dots", "  Dash", "Dash-Dot"};
+  Fill(f.cboY1Var, yvars, 1);
+  Fill(f.cboY2Var, yvars, 0);
+  Fill(f.cboY1Marker, markers, 1);
+  Fill(f.cboY2Marker, markers, 4);
+  Fill(f.cboY1Line, lines, 1);
+  Fill(f.cboY2Line, lines, 2);
+  Fill(f.cboXScale, {"  Track", "  Manual"}, 0);
+  // 10.
+  FillRangeLists(app);
+  // 11.
+  Fill(f.cboAverage, {"none", "2X", "4X", "8X", "16X", "32X", "Automatic"}, 6);
+  // 12.
+  Fill(f.cboY1Scale, {" Auto", " Manual", " Track"}, 0);
+  Fill(f.cboY2Scale, {" Auto", " Manual", " Track", " Copy"}, 0);
+  // 13. Quick-test start values, by the version the file gave.
+  {
+    double v = UsesVersion12Scale(cal.intVersion) ? 250 : 12;
+    auto& q = st.qt;
+    q.intQTtype = 1;
+    q.dblQTTVa1 = v; q.dblQTTVa2 = v; q.dblQTTVg = -5;
+    q.dblQTTVa1Proc = 10; q.dblQTTVa2Proc = 10; q.dblQTTVgProc = 10;
+    q.dblQTTIa1Nom = 0; q.dblQTTIa2Nom = 0; q.dblQTTRaNom = 0; q.dblQTTGmNom = 0; q.dblQTTMuNom = 0;
+    q.dblQTPVa = v; q.dblQTPVs = v; q.dblQTPVg = -5;
+    q.dblQTPVaProc = 10; q.dblQTPVsProc = 10; q.dblQTPVgProc = 10;
+    q.dblQTPIaNom = 0; q.dblQTPIsNom = 0; q.dblQTPRaNom = 0; q.dblQTPGmNom = 0; q.dblQTPMuNom = 0;
+  }
+  // 14. Debug window: send and echo captions cleared; touching it loads it.
+  // (wired by the debug window code)
+  app.ui.frmCom.lblStringSend.caption.clear();
+  app.ui.frmCom.lblStringEcho.caption.clear();
+  app.ui.frmCom.window.loaded = true;
+  // 15.
+  st.graph.strXname = "Control Grid (V)";
+  // 16.
+  st.mx(MeasurementMatrix::kLive, 0) = -1;
+  st.mx(MeasurementMatrix::kStored, 0) = -1;
+  st.mx(MeasurementMatrix::kDerived, 0) = -1;
+  // 17.
+  st.meas.dblHeaterSave = 6.3;
+  // 18.
+  st.intPin.fill(0);
+  // 19.
+  st.blnFormReady = true;
+  st.blnPinsForm = false;
+  st.blnCalForm = false;
+  st.blnCompliance = false;
+  st.cursor.blnCursor = false;
+  // 20. Type selection again, now with all lists filled.
+  // (wired by the measurement code)
+  // 21. Port list of the debug window.
+  // (wired by the debug window code)
+  // 22.
+  st.dblVsup = 19.0;
+  // 23.
+  Redraw(app);
+}
+
+void ShutDown(App& app) {
+  if (app.sv.serial && app.sv.serial->isOpen()) app.sv.serial->close();
+  auto unload = [](WindowState& w) {
+    w.loaded = false;
+    w.visible = false;
+  };
+  auto& u = app.ui;
+  unload(u.frmCom.window); unload(u.frmCal.window); unload(u.frmQTtriode.window); unload(u.frmQTpentode.window);
+  unload(u.frmDist.window); unload(u.frmSaveData.window); unload(u.frmSavePlot.window); unload(u.frmPin.window);
+  app.st.blnCalForm = false;
+  app.st.blnPinsForm = false;
+}
+
+}  // namespace kelvaro

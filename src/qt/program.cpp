@@ -18,6 +18,7 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
   app.sv.pump = pump_.get();
   app.sv.view = view_.get();
   app.sv.serial = options_.serial;
+  RegisterWindows(*this);
   main_ = new MainWindow(*this);
   mainHolder_ = main_;
 }
@@ -52,8 +53,26 @@ void Program::repaint(const char* formName) {
   }
 }
 
+void Program::addWindow(const std::string& formName, WindowState* state, WindowFactory factory) {
+  windows_[formName] = WindowEntry{state, std::move(factory), nullptr};
+}
+
+QWidget* Program::window(const std::string& formName) const {
+  auto it = windows_.find(formName);
+  return it == windows_.end() ? nullptr : it->second.widget.data();
+}
+
 void Program::syncWindows() {
-  // Secondary windows hook in here as they are built.
+  for (auto& [name, w] : windows_) {
+    if (w.state->loaded && !w.widget) {
+      w.widget = w.factory(*this);
+    } else if (!w.state->loaded && w.widget) {
+      unregisterForm(name);
+      w.widget->hide();
+      w.widget->deleteLater();
+      w.widget = nullptr;
+    }
+  }
 }
 
 }  // namespace kelvaro::qt

@@ -14,6 +14,10 @@
 namespace kelvaro::qt {
 
 class MainWindow;
+class Program;
+
+// Each secondary window registers itself here (window_registry.cpp).
+void RegisterWindows(Program& program);
 
 struct ProgramOptions {
   bool simulator = false;
@@ -53,6 +57,21 @@ class Program {
 
   const ProgramOptions& options() const { return options_; }
 
+  // A secondary window: created by `factory` when its state says loaded,
+  // deleted when it is unloaded. The factory's window attaches its binder and
+  // registers it under `formName`.
+  using WindowFactory = std::function<QWidget*(Program&)>;
+  void addWindow(const std::string& formName, WindowState* state, WindowFactory factory);
+  QWidget* window(const std::string& formName) const;
+
+  // What a main-window button does when another window provides it (for
+  // example "cmdCalibration"). Buttons without an action are disabled.
+  void setButtonAction(const std::string& control, std::function<void()> action) { actions_[control] = std::move(action); }
+  std::function<void()> buttonAction(const std::string& control) const {
+    auto it = actions_.find(control);
+    return it == actions_.end() ? std::function<void()>() : it->second;
+  }
+
  private:
   ProgramOptions options_;
   QtClock clock_;
@@ -64,6 +83,13 @@ class Program {
   std::unique_ptr<ISerialPort> serial_;
   std::unique_ptr<PlotCanvas> canvas_;
   std::map<std::string, FormBinder*> binders_;
+  struct WindowEntry {
+    WindowState* state;
+    WindowFactory factory;
+    QPointer<QWidget> widget;
+  };
+  std::map<std::string, WindowEntry> windows_;
+  std::map<std::string, std::function<void()>> actions_;
   QPointer<MainWindow> mainHolder_;
   MainWindow* main_ = nullptr;
   bool pushing_ = false;

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's own events: the commit of the typed boxes, the heater
+// supply controls, "Vg low", the graph lists and boxes that redraw, and the
+// Quick Test button.
+#pragma once
+#include <string>
+
+#include "shell/app.h"
+
+namespace kelvaro {
+
+// Commit of the numeric boxes (Enter in, or leaving, any of them): reads
+// every box into the state (hidden ones too), then CheckMeasFields,
+// CheckGraphFields and DrawPicture. A box whose text is not a number gets one
+// warning naming its quantity and shows the value in use again; nothing else
+// changes on that commit.
+void ProcessFields(App& app);
+
+// Commit of txtVheat: asks whether to restart with the new supply voltage, at
+// every commit whether or not the text changed.
+void ProcessExtVheat(App& app);
+
+// Click of "Ext. heater supply" (after the box's value has changed). Refused
+// while the heater is on; otherwise confirmed with a question.
+void ChkExtVheat_Click(App& app);
+// Sets the "Ext. heater supply" box as the program, not the user: the Click
+// the change causes is absorbed by the re-entry guard.
+void SetExtVheatBox(App& app, bool ticked);
+
+// Click of "Vg low": the type selection with the new grid limits.
+void ChkVglow_Click(App& app);
+
+// Click of a graph list or check box (cboY1Var ... cboY2Scale, chkColor,
+// chkGrid): redraw.
+void GraphControl_Click(App& app);
+// Click of one of the title location buttons: it alone is selected, redraw.
+void OptTitle_Click(App& app, int intTitlePos);
+
+// Which commit a box runs (Enter or loss of focus).
+enum class CommitKind { None, Fields, Var2, ExtVheat, Title };
+CommitKind CommitKindOf(const std::string& control);
+// Runs the commit of the named box; boxes without one do nothing.
+void CommitBox(App& app, const std::string& control);
+
+// "Quick Test": intQTtype 1 shows the triode window, 2 the pentode window,
+// any other value nothing.
+void CmdQT_Click(App& app);
+
+}  // namespace kelvaro

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/main_window_logic.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "common/number_text.h"
+#include "quicktest/quicktest_window_logic.h"
+
+// TRANSITION: the set-up and plot operations are landing; until then the
+// calls below do nothing.
+#if __has_include("graph/draw_picture.h")
+#include "graph/draw_picture.h"
+#else
+namespace kelvaro {
+inline void CheckGraphFields(App&) {}
+}
+#endif
+#if __has_include("measure/measurement_setup.h")
+#include "measure/measurement_setup.h"
+#else
+namespace kelvaro {
+inline void CheckMeasFields(App&) {}
+inline void SelectMeas(App&) {}
+inline void ProcessVar2String(App&) {}
+}
+#endif
+
+namespace kelvaro {
+namespace {
+
+// Counts and ticks are 16-bit Integers in the state. A typed value beyond that
+// range is held at its end, so the range checks that follow report it instead
+// of the conversion overflowing.
+int ToInteger(double v) { return static_cast<int>(std::clamp<std::int64_t>(RoundToInt(v), -32768, 32767)); }
+
+// One numeric box of a commit: where its text goes and what it shows when the
+// text is refused.
+struct NumericBox {
+  TextBox* box;
+  std::string quantity;
+  double inUse;
+  double* real = nullptr;  // a Double member, or
+  int* integer = nullptr;  // an Integer member (rounded, ties to even),
+  bool roundReal = false;  // or a Double that holds whole numbers only
+};
+
+std::vector<NumericBox> FieldBoxes(App& app) {
+  auto& f = app.ui.Form1;
+  auto& m = app.st.meas;
+  auto& g = app.st.graph;
+  std::string var1 = f.lblNameVar1.caption;
+  std::vector<NumericBox> v;
+  auto real = [&](TextBox& b, std::string q, double& d, bool round = false) {
+    v.push_back({&b, std::move(q), d, &d, nullptr, round});
+  };
+  auto integer = [&](TextBox& b, std::string q, int& i) { v.push_back({&b, std::move(q), double(i), nullptr, &i}); };
+  // The order of reading the boxes into the state.
+  real(f.txtConst1, "Const1 (" + f.lblNameConst1.caption + ")", m.dblConst1);
+  real(f.txtConst2, "Const2 (" + f.lblNameConst2.caption + ")", m.dblConst2);
+  real(f.txtDelay, "Delay", m.dblDelay, true);
+  integer(f.txtMeasNintv, "Nintervals of Var1 (" + var1 + ")", m.intVar1Nintv);
+  real(f.txtMeasStart, "Var1 Start (" + var1 + ")", m.dblVar1Start);
+  real(f.txtMeasStop, "Var1 Stop (" + var1 + ")", m.dblVar1Stop);
+  integer(f.txtXmajor, "X ticks", g.intXmajor);
+  integer(f.txtY1major, "Y1 ticks", g.intY1major);
+  integer(f.txtY2major, "Y2 ticks", g.intY2major);
+  real(f.txtXmax, "X max", g.dblXmax);
+  real(f.txtXmin, "X min", g.dblXmin);
+  real(f.txtY1max, "Y1 max", g.dblY1max);
+  real(f.txtY1min, "Y1 min", g.dblY1min);
+  real(f.txtY2max, "Y2 max", g.dblY2max);
+  real(f.txtY2min, "Y2 min", g.dblY2min);
+  real(f.txtVheat, "Ext. heater supply voltage", m.dblExtVheat);
+  // Degree and Pmax are taken by the plot itself at every redraw; they are
+  // only checked here, so a word typed into them never reaches the plot.
+  v.push_back({&f.txtDegree, "Poly Degree", double(g.intDegree)});
+  v.push_back({&f.txtPmax, "Pmax", g.dblPmax});
+  return v;
+}
+
+std::string NotANumberMessage(const NumericBox& b) {
+  return "\"" + b.box->text + "\" is not a number. " + b.quantity + " keeps the value in use, " + FieldText(b.inUse) +
+         ".";
+}
+
+// Reads every box into the state. A visible box whose text is not a number is
+// reported and shown with the value in use, and the commit stops there with
+// nothing changed. A hidden one cannot have been typed into: it silently
+// shows its value again.
+bool ReadFields(App& app) {
+  auto boxes = FieldBoxes(app);
+  std::vector<double> values(boxes.size());
+  std::string message;
+  bool refused = false;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    auto& b = boxes[i];
+    if (ParseNumber(b.box->text, values[i])) continue;
+    if (b.box->visible && !refused) {
+      refused = true;
+      message = NotANumberMessage(b);
+    }
+    b.box->text = FieldText(b.inUse);
+    values[i] = b.inUse;
+  }
+  if (refused) {
+    app.warn(message);
+    return false;
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    auto& b = boxes[i];
+    if (b.real) *b.real = b.roundReal ? RoundHalfEven(values[i]) : values[i];
+    if (b.integer) *b.integer = ToInteger(values[i]);
+  }
+  return true;
+}
+
+bool CommitFields(App& app) {
+  if (!ReadFields(app)) return false;
+  CheckMeasFields(app);
+  CheckGraphFields(app);
+  Redraw(app);
+  return true;
+}
+
+}  // namespace
+
+void ProcessFields(App& app) { CommitFields(app); }
+
+void ProcessExtVheat(App& app) {
+  auto& f = app.ui.Form1;
+  auto& m = app.st.meas;
+  double typed = 0;
+  if (!ParseNumber(f.txtVheat.text, typed)) {
+    // Nothing to restart for: the text is refused before the question.
+    app.warn("\"" + f.txtVheat.text + "\" is not a number. Ext. heater supply voltage keeps the value in use, " +
+             FieldText(m.dblExtVheat) + ".");
+    f.txtVheat.text = FieldText(m.dblExtVheat);
+    return;
+  }
+  if (!app.ask("changing the external heater supply voltage will force a restart of the GUI. Do you want to continue?")) {
+    f.txtVheat.text = FieldText(m.dblExtVheat);
+    return;
+  }
+  if (CommitFields(app)) SelectMeas(app);
+}
+
+void SetExtVheatBox(App& app, bool ticked) {
+  auto& box = app.ui.Form1.chkExtVheat;
+  if (box.value == ticked) return;
+  box.value = ticked;
+  // A change made by the program raises the box's Click like a user's would;
+  // the guard makes that Click do nothing.
+  app.st.blnExtVheatGuard = true;
+  ChkExtVheat_Click(app);
+}
+
+void ChkExtVheat_Click(App& app) {
+  auto& f = app.ui.Form1;
+  if (app.st.blnExtVheatGuard) {
+    app.st.blnExtVheatGuard = false;
+    return;
+  }
+  if (app.st.intMeasStat != kIdle) {
+    app.warn("switch of heater first!");
+    SetExtVheatBox(app, !f.chkExtVheat.value);
+    return;
+  }
+  if (app.ask("Changing the heater supply source will force a restart of the GUI. Do you want to continue?")) {
+    f.txtVheat.visible = f.chkExtVheat.value;
+    SelectMeas(app);
+  } else {
+    SetExtVheatBox(app, !f.chkExtVheat.value);
+  }
+}
+
+void ChkVglow_Click(App& app) { SelectMeas(app); }
+
+void GraphControl_Click(App& app) { Redraw(app); }
+
+void OptTitle_Click(App& app, int intTitlePos) {
+  auto& f = app.ui.Form1;
+  f.optTitleTop.value = intTitlePos == kTitleTop;
+  f.optTitleGraph.value = intTitlePos == kTitleGraph;
+  f.optTitleOff.value = intTitlePos == kTitleOff;
+  Redraw(app);
+}
+
+CommitKind CommitKindOf(const std::string& c) {
+  static const char* const fields[] = {"txtMeasStart", "txtMeasStop", "txtMeasNintv", "txtConst1", "txtConst2",
+                                       "txtDelay",     "txtXmin",     "txtXmax",      "txtXmajor", "txtY1min",
+                                       "txtY1max",     "txtY1major",  "txtY2min",     "txtY2max",  "txtY2major",
+                                       "txtDegree",    "txtPmax"};
+  for (const char* n : fields)
+    if (c == n) return CommitKind::Fields;
+  if (c == "txtVar2") return CommitKind::Var2;
+  if (c == "txtVheat") return CommitKind::ExtVheat;
+  if (c == "txtTitle") return CommitKind::Title;
+  return CommitKind::None;
+}
+
+void CommitBox(App& app, const std::string& control) {
+  switch (CommitKindOf(control)) {
+    case CommitKind::Fields: ProcessFields(app); break;
+    case CommitKind::Var2: ProcessVar2String(app); break;
+    case CommitKind::ExtVheat: ProcessExtVheat(app); break;
+    case CommitKind::Title: Redraw(app); break;
+    case CommitKind::None: break;
+  }
+}
+
+void CmdQT_Click(App& app) { ShowQuickTestWindow(app); }
+
+}  // namespace kelvaro

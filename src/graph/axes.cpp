@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "graph/axes.h"
+
+#include "common/number_text.h"
+#include "graph/curves.h"
+
+namespace kelvaro {
+
+void Xaxis(App& app, const std::string& strXname, double dblXmin, double dblXmax, int intXmajor) {
+  PlotCanvas* c = app.sv.canvas;
+  if (!c) return;
+  const PlotFont font = PlotDefaultFont();
+  c->text(400, -100, strXname, font, kBlack);
+  // No intervals, no ticks (the field check keeps the counts at 1..10).
+  if (intXmajor <= 0) return;
+  for (int i = 0; i <= intXmajor; ++i) {
+    double x = 1000.0 / intXmajor * i;
+    c->line(x, -5, x, 0, kBlack, LineStyle::Solid);
+  }
+  for (int i = 0; i <= intXmajor; ++i) {
+    double x = 1000.0 / intXmajor * i;
+    c->text(x - 15, -20, PrintText(dblXmin + i * (dblXmax - dblXmin) / intXmajor), font, kBlack);
+  }
+}
+
+void Yaxis(App& app, const std::string& strYname, double dblYmin, double dblYmax, int intYmajor,
+           const std::string& strlorr, int intGo) {
+  PlotCanvas* c = app.sv.canvas;
+  if (!c || intGo <= 0) return;
+  const bool left = strlorr == "left";
+  const PlotFont font = PlotDefaultFont();
+  c->text(left ? -110 : 1020, 1110, strYname, font, kBlack);
+  if (intYmajor <= 0) return;
+  for (int i = 0; i <= intYmajor; ++i) {
+    double y = 1000.0 / intYmajor * i;
+    if (left)
+      c->line(-5, y, 0, y, kBlack, LineStyle::Solid);
+    else
+      c->line(1000, y, 1010, y, kBlack, LineStyle::Solid);
+  }
+  for (int i = 0; i <= intYmajor; ++i) {
+    // The labels are spaced on 980, so the top one sits below the frame's
+    // top edge instead of running into the axis title.
+    double y = 980.0 / intYmajor * i + 30;
+    c->text(left ? -100 : 1020, y, PrintText(dblYmin + i * (dblYmax - dblYmin) / intYmajor), font, kBlack);
+  }
+}
+
+void DrawGrid(App& app) {
+  PlotCanvas* c = app.sv.canvas;
+  const auto& g = app.st.graph;
+  if (!c || !g.blnGrid) return;
+  std::uint32_t col = g.blnColor ? kGreen : kBlack;
+  for (int i = 1; i <= g.intXmajor - 1; ++i) {
+    double x = 1000.0 / g.intXmajor * i;
+    c->line(x, 0, x, 1000, col, LineStyle::Solid);
+  }
+  for (int i = 1; i <= g.intY1major - 1; ++i) {
+    double y = 1000.0 / g.intY1major * i;
+    c->line(0, y, 1000, y, col, LineStyle::Solid);
+  }
+}
+
+void Logo(App& app) {
+  if (!app.sv.canvas) return;
+  app.sv.canvas->text(640, 1130, "Kelvaro V6.1", PlotFont{"Comic Sans Ms", 12, false},
+                      app.st.graph.blnColor ? kBlue : kBlack);
+}
+
+void DrawCompliance(App& app) {
+  if (!app.sv.canvas || !app.st.blnCompliance) return;
+  PlotFont font = PlotDefaultFont();
+  font.size = 12;
+  app.sv.canvas->text(-100, -100, "Compliance Error", font, kRed);
+}
+
+void DrawTitle(App& app) {
+  if (!app.sv.canvas) return;
+  const auto& g = app.st.graph;
+  double x, y;
+  if (g.intTitlePos == kTitleTop) {
+    x = 50;
+    y = 1110;
+  } else if (g.intTitlePos == kTitleGraph) {
+    x = 45;
+    y = 960;
+  } else {
+    return;
+  }
+  PlotFont font = PlotDefaultFont();
+  font.size = 11;
+  font.bold = true;
+  app.sv.canvas->text(x, y, g.strTitle, font, kBlack);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The static parts of the picture: axes with ticks and labels, grid, logo,
+// compliance notice and title. Called by DrawPicture.
+#pragma once
+#include <string>
+
+#include "shell/app.h"
+
+namespace kelvaro {
+
+void Xaxis(App& app, const std::string& strXname, double dblXmin, double dblXmax, int intXmajor);
+// strlorr is "left" or "right"; nothing is drawn when intGo <= 0.
+void Yaxis(App& app, const std::string& strYname, double dblYmin, double dblYmax, int intYmajor,
+           const std::string& strlorr, int intGo);
+void DrawGrid(App& app);
+void Logo(App& app);
+void DrawCompliance(App& app);
+void DrawTitle(App& app);
+
+}  // namespace kelvaro

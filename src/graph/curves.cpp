@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "graph/curves.h"
+
+#include "common/number_text.h"
+#include "graph/plot_scale.h"
+
+namespace kelvaro {
+namespace {
+
+std::uint32_t Ink(const App& app, std::uint32_t colour) { return app.st.graph.blnColor ? colour : kBlack; }
+
+// A point is drawn only when both values are within the 1 % margins and the
+// instrument did not report compliance for it.
+bool Drawable(const MeasurementMatrix& mx, int r, int xcol, int ycol, double xmin, double xmax, double ymin,
+              double ymax) {
+  return blnCheckPoint(mx(r, xcol), xmin, xmax) && blnCheckPoint(mx(r, ycol), ymin, ymax) && mx(r, 7) >= 0;
+}
+
+}  // namespace
+
+std::uint32_t CurveColors(int n) {
+  static const std::uint32_t kColors[20] = {kBlack, kRed,  kGreen, kBlue, kCyan, kMagenta, kRed,
+                                            kGreen, kBlue, kCyan,  kBlack, kRed, kGreen,   kBlue,
+                                            kCyan,  kMagenta, kRed, kGreen, kBlue, kCyan};
+  if (n < 1) n = 1;
+  return kColors[(n - 1) % 20];
+}
+
+PlotFont PlotDefaultFont() { return PlotFont{"MS Sans Serif", 8.25, false}; }
+
+void MyMarker(App& app, int intX, int intY, int intMarker, std::uint32_t lngColor) {
+  PlotCanvas* c = app.sv.canvas;
+  if (!c) return;
+  std::uint32_t col = Ink(app, lngColor);
+  double x = intX, y = intY;
+  switch (intMarker) {
+    case 1: c->circle(x, y, 7, col, kWhite); break;
+    case 2: c->circle(x, y, 7, col, kBlack); break;
+    case 3:
+      c->line(x - 7, y - 10, x + 7, y - 10, col, LineStyle::Solid);
+      c->line(x + 7, y - 10, x + 7, y + 10, col, LineStyle::Solid);
+      c->line(x + 7, y + 10, x - 7, y + 10, col, LineStyle::Solid);
+      c->line(x - 7, y + 10, x - 7, y - 10, col, LineStyle::Solid);
+      break;
+    case 4:
+      c->line(x - 7, y + 10, x + 7, y - 10, col, LineStyle::Solid);
+      c->line(x - 7, y - 10, x + 7, y + 10, col, LineStyle::Solid);
+      break;
+    default: break;
+  }
+}
+
+void MyLine(App& app, int x1, int y1, int x2, int y2, int intline, std::uint32_t lngColor) {
+  PlotCanvas* c = app.sv.canvas;
+  if (!c) return;
+  LineStyle style;
+  switch (intline) {
+    case 1: style = LineStyle::Solid; break;
+    case 2: style = LineStyle::Dot; break;
+    case 3: style = LineStyle::Dash; break;
+    case 4: style = LineStyle::DashDot; break;
+    default: return;
+  }
+  c->line(x1, y1, x2, y2, Ink(app, lngColor), style);
+}
+
+void drawcurve(App& app, int intRow, int intXcol, int intYcol, double dblXmin, double dblXmax, double dblYmin,
+               double dblYmax, int intMarker, int intline, int intGo) {
+  if (intGo <= 0 || !app.sv.canvas) return;
+  const MeasurementMatrix& mx = app.st.mx;
+  const int end = BlockEnd(intRow);
+  int r = intRow;
+  int n = 0;
+  // One pass over the block; each row is looked at once, as point r and then
+  // as the predecessor of point r + 1.
+  while (r < end && mx.marker(r) >= 1) {
+    ++n;
+    const std::uint32_t colour = CurveColors(n);
+    bool prevOk = Drawable(mx, r, intXcol, intYcol, dblXmin, dblXmax, dblYmin, dblYmax);
+    int px = intScale(mx(r, intXcol), dblXmin, dblXmax);
+    int py = intScale(mx(r, intYcol), dblYmin, dblYmax);
+    if (prevOk) MyMarker(app, px, py, intMarker, colour);
+    ++r;
+    while (r < end && mx.marker(r) == mx.marker(r - 1)) {
+      bool ok = Drawable(mx, r, intXcol, intYcol, dblXmin, dblXmax, dblYmin, dblYmax);
+      int x = intScale(mx(r, intXcol), dblXmin, dblXmax);
+      int y = intScale(mx(r, intYcol), dblYmin, dblYmax);
+      if (prevOk && ok) {
+        // The segment is drawn over the marker it ends in.
+        MyMarker(app, x, y, intMarker, colour);
+        MyLine(app, px, py, x, y, intline, colour);
+      }
+      prevOk = ok;
+      px = x;
+      py = y;
+      ++r;
+    }
+  }
+}
+
+void DrawLegend(App& app) {
+  PlotCanvas* c = app.sv.canvas;
+  if (!c) return;
+  const auto& f = app.ui.Form1;
+  const PlotFont font = PlotDefaultFont();
+  if (f.lblNameConst2.visible) {
+    c->text(1175, 1000, f.lblNameConst1.caption + " =", font, kBlack);
+    c->text(1175, 930, PrintText(Decimals(app.st.meas.dblConst1, 2)), font, kBlack);
+  }
+  c->text(1175, 830, f.lblNameVar2.caption, font, kBlack);
+  const MeasurementMatrix& mx = app.st.mx;
+  const int end = BlockEnd(MeasurementMatrix::kLive);
+  const int values = static_cast<int>(app.st.meas.dblVar2.size());
+  int r = MeasurementMatrix::kLive;
+  int n = 0;
+  while (r < end && mx.marker(r) >= 1) {
+    ++n;
+    int first = r;
+    ++r;
+    while (r < end && mx.marker(r) == mx.marker(r - 1)) ++r;
+    // A curve gets its entry with its second point; curves beyond the
+    // stepping values (only from a damaged file) get none.
+    if (r - first >= 2 && n <= values) {
+      c->text(1175, 820 - 60 * n, PrintText(Decimals(app.st.meas.dblVar2[n - 1], 2)), font,
+              Ink(app, CurveColors(n)));
+    }
+  }
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "graph/draw_picture.h"
+
+#include "graph/axes.h"
+#include "graph/curves.h"
+#include "graph/derived_traces.h"
+#include "graph/overlays.h"
+#include "graph/plot_scale.h"
+#include "graph/y_variables.h"
+
+namespace kelvaro {
+namespace {
+
+void EnableAxis(bool on, Label& unit, const YVariable& var, std::initializer_list<Control*> controls) {
+  for (Control* c : controls) c->enabled = on;
+  unit.caption = on ? var.unit : "";
+}
+
+// Y scaling of one axis: 0 Auto, 1 Manual, 2 Track (by the current range
+// list), 3 Copy (Y2 only, done by the caller).
+void ScaleY(App& app, int mode, int row, int col, int rangeIndex, double& min, double& max, int& major) {
+  if (mode == 0) {
+    AutoScale(app.st.mx, row, col, max, major);
+    min = 0;
+  } else if (mode == 2) {
+    min = 0;
+    major = 10;
+    switch (rangeIndex) {
+      case 0: max = 200; break;
+      case 1: max = 100; break;
+      case 2: max = 40; major = 8; break;
+      case 3: max = 20; major = 8; break;
+      case 4: max = 10; break;
+      case 5: max = 5; major = 5; break;
+      case 6: max = 2; major = 8; break;
+      case 7: max = 1; break;
+      default: break;  // "Automatic": the maximum stays
+    }
+  }
+}
+
+bool SweepsVaOrVs(int intMeasType) {
+  switch (intMeasType) {
+    case 2: case 3: case 4: case 5: case 6: case 7: case 11: case 12: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void DrawPicture(App& app) {
+  auto& st = app.st;
+  auto& g = st.graph;
+  auto& f = app.ui.Form1;
+  // 1.
+  if (!st.blnFormReady) return;
+  f.window.visible = true;
+  ReadGraphControls(app);
+  // 2.
+  const YVariable& y1 = YVariableOf(g.intY1Var);
+  const YVariable& y2 = YVariableOf(g.intY2Var);
+  EnableAxis(g.intY1Var != 0, f.lblY1Unit, y1,
+             {&f.cboY1Marker, &f.cboY1Line, &f.cboY1Scale, &f.txtY1min, &f.txtY1max, &f.txtY1major});
+  EnableAxis(g.intY2Var != 0, f.lblY2Unit, y2,
+             {&f.cboY2Marker, &f.cboY2Line, &f.cboY2Scale, &f.txtY2min, &f.txtY2max, &f.txtY2major});
+  const int y1Row = y1.blockRow, y1Col = YColumn(g.intY1Var, g.intXcol);
+  const int y2Row = y2.blockRow, y2Col = YColumn(g.intY2Var, g.intXcol);
+  // 3. The fit runs over the X range in use before Track moves it.
+  auto derived = [](int v) { return v >= 3 && v <= 5; };
+  if (!st.mx.blockEmpty(MeasurementMatrix::kLive) && (derived(g.intY1Var) || derived(g.intY2Var)) &&
+      st.intMeasStat != kMeasuring) {
+    FitCurves(app, MeasurementMatrix::kLive, g.intDegree, g.dblXmin, g.dblXmax);
+  }
+  // 4.
+  if (g.intXScale == 0) {
+    g.dblXmin = st.meas.dblVar1Start;
+    if (g.dblXmin < 2.1 && SweepsVaOrVs(st.meas.intMeasType)) g.dblXmin = 0;
+    g.dblXmax = st.meas.dblVar1Stop;
+    GetXmajor(g.dblXmin, g.dblXmax, g.intXmajor);
+    UpdateGraphFields(app);
+  }
+  // 5. and 6.
+  ScaleY(app, g.intY1Scale, y1Row, y1Col, f.cboIaRange.listIndex, g.dblY1min, g.dblY1max, g.intY1major);
+  if (g.intY2Scale == 3) {
+    g.dblY2min = g.dblY1min;
+    g.dblY2max = g.dblY1max;
+    g.intY2major = g.intY1major;
+  } else {
+    ScaleY(app, g.intY2Scale, y2Row, y2Col, f.cboIsRange.listIndex, g.dblY2min, g.dblY2max, g.intY2major);
+  }
+  // 7.
+  UpdateGraphFields(app);
+  PlotCanvas* c = app.sv.canvas;
+  if (!c) return;
+  // 8. and 9.
+  if (!g.blnKeepPlot) c->clear(kWhite);
+  c->setScale(-200, 1200, 1300, -200);
+  // 10.
+  Logo(app);
+  DrawCompliance(app);
+  DrawTitle(app);
+  // 11.
+  c->line(0, 0, 1000, 0, kBlack, LineStyle::Solid);
+  c->line(0, 0, 0, 1000, kBlack, LineStyle::Solid);
+  c->line(1000, 0, 1000, 1000, kBlack, LineStyle::Solid);
+  c->line(0, 1000, 1000, 1000, kBlack, LineStyle::Solid);
+  // 12. and 13.
+  DrawGrid(app);
+  Xaxis(app, g.strXname, g.dblXmin, g.dblXmax, g.intXmajor);
+  Yaxis(app, y1.title, g.dblY1min, g.dblY1max, g.intY1major, "left", g.intY1Var);
+  Yaxis(app, y2.title, g.dblY2min, g.dblY2max, g.intY2major, "right", g.intY2Var);
+  // 14.
+  DrawLegend(app);
+  // 15.
+  if (y1Row == MeasurementMatrix::kLive && (g.intXcol == 5 || g.intXcol == 6)) {
+    PlotPmax(app, g.dblXmin, g.dblXmax, g.dblY1min, g.dblY1max);
+    PlotRload2(app, g.dblXmin, g.dblXmax, g.dblY1min, g.dblY1max);
+  }
+  // 16.
+  drawcurve(app, y1Row, g.intXcol, y1Col, g.dblXmin, g.dblXmax, g.dblY1min, g.dblY1max, g.intY1Marker, g.intY1Line,
+            g.intY1Var);
+  drawcurve(app, y2Row, g.intXcol, y2Col, g.dblXmin, g.dblXmax, g.dblY2min, g.dblY2max, g.intY2Marker, g.intY2Line,
+            g.intY2Var);
+  // 17.
+  if (st.cursor.blnCursor) PlotCursor(app, y1Row, y1Col, y2Row, y2Col);
+}
+
+}  // namespace kelvaro

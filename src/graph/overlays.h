@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Additions to the plot: the dissipation hyperbola, the load line of the
+// distortion window and the click cursor with its read-out.
+#pragma once
+#include "shell/app.h"
+
+namespace kelvaro {
+
+// Ia = Pmax / Va in red over the X range and the Y1 range; nothing for Pmax 0.
+void PlotPmax(App& app, double dblXmin, double dblXmax, double dblYmin, double dblYmax);
+// The load line (Vsupply - Va) / Rload, only while the distortion window is
+// loaded; black over the signal swing, green elsewhere.
+void PlotRload2(App& app, double dblXmin, double dblXmax, double dblYmin, double dblYmax);
+// The point of the nearest curve at the cursor's X, over Y1 first, then Y2.
+void PlotCursor(App& app, int intY1Row, int intY1Col, int intY2Row, int intY2Col);
+
+// Mouse button pressed on the plot at (x, y) in user coordinates: places the
+// cursor (inside the plot square) or removes it (outside), commits the
+// fields and redraws.
+void PicScreen_MouseDown(App& app, double x, double y);
+// The click that follows: commits the fields once more.
+void PicScreen_Click(App& app);
+
+}  // namespace kelvaro

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Mapping of values to plot units (the square 0..1000 x 0..1000), tick counts
+// and automatic axis maxima.
+#pragma once
+#include "shell/measurement_matrix.h"
+
+namespace kelvaro {
+
+// Plot units of a value on an axis (min, max): 0 and 1000 at the ends, values
+// up to 1 % beyond an end land just outside the frame, anything further is
+// pinned to the frame edge.
+int intScale(double dblVal, double dblMin, double dblMax);
+// True when the value lies within the axis range widened by 1 % on each side.
+bool blnCheckPoint(double dblVal, double dblMin, double dblMax);
+
+// Number of X tick intervals for a range (in/out: intXmajor).
+void GetXmajor(double dblXmin, double dblXmax, int& intXmajor);
+
+// Axis maximum and tick count that hold the largest value of column intYcol
+// in the block starting at intRow (the caller sets the minimum to 0).
+void AutoScale(const MeasurementMatrix& mx, int intRow, int intYcol, double& dblYmax, int& intYmajor);
+
+// First row after the block that starts at `firstRow`: a reader never walks
+// into the next block, even when a full block has no end mark of its own.
+int BlockEnd(int firstRow);
+
+}  // namespace kelvaro

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The plot surface on a QImage: keeps its picture between redraws (so "Keep
+// Plot" draws over the old one) and saves it as a Windows bitmap.
+#pragma once
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <functional>
+#include <memory>
+
+#include "platform/services.h"
+
+namespace kelvaro::qt {
+
+class QImageCanvas : public PlotCanvas {
+ public:
+  // The size of picScreen: 8265 x 5415 twips at 15 twips a pixel.
+  static constexpr int kWidth = 551, kHeight = 361;
+
+  explicit QImageCanvas(int width = kWidth, int height = kHeight);
+  ~QImageCanvas() override;
+
+  void clear(std::uint32_t rgb) override;
+  void setScale(double left, double top, double right, double bottom) override;
+  void line(double x1, double y1, double x2, double y2, std::uint32_t rgb, LineStyle style) override;
+  void circle(double x, double y, double r, std::uint32_t outline, std::uint32_t fill) override;
+  void text(double x, double y, const std::string& s, const PlotFont& font, std::uint32_t rgb) override;
+  bool saveBitmap(const std::string& path, std::string& error) override;
+
+  // The picture as it stands; finishes any painting in progress first.
+  const QImage& image();
+  // Called once when a new picture starts after image() was last taken, so
+  // the window knows to repaint.
+  std::function<void()> onChanged;
+
+  // The font a plot font name is drawn with on this system.
+  static QFont resolveFont(const PlotFont& font);
+
+ private:
+  QPainter& painter();
+  QPointF toPixel(double x, double y) const;
+  void finish();
+
+  QImage image_;
+  std::unique_ptr<QPainter> painter_;
+  double left_ = 0, top_ = 0, right_ = 1, bottom_ = 1;
+  PlotFont lastFont_;
+  QFont font_;
+  double ascent_ = 0;
+  bool fontValid_ = false;
+};
+
+}  // namespace kelvaro::qt

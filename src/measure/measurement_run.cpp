@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "measure/measurement_run.h"
+
+#include <cmath>
+#include <string>
+
+#include "link/command_strings.h"
+#include "link/result_decoding.h"
+#include "link/serial_link.h"
+#include "measure/compose_matrix.h"
+#include "shell/resets.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr const char* kFixConnection = "Fix Connection with Kelvaro and Restart Measurement";
+constexpr int kPollMs = 100;
+// A little slack so that ten sleeps of 100 ms count as one second even when
+// the clock's sum comes out a hair short.
+constexpr double kSlack = 1e-6;
+
+void FaultToGround(App& app) {
+  app.warn(kFixConnection);
+  GotoGroundState(app);
+}
+
+// Waits up to `seconds`, sleeping 100 ms and servicing events in each pass;
+// ends as soon as intMeasStat is no longer `state`.
+void WaitWhileState(App& app, double seconds, int state) {
+  IClock& clock = *app.sv.clock;
+  const double start = clock.seconds();
+  while (app.st.intMeasStat == state && clock.seconds() - start < seconds - kSlack) {
+    clock.sleepMs(kPollMs);
+    app.processEvents();
+  }
+}
+
+void Send(App& app, const std::string& cmd, bool& blnFault) { SndString(app, cmd, blnFault); }
+
+}  // namespace
+
+bool InMeasurementLoop(const App& app) {
+  return dynamic_cast<const MeasurementLoopScope*>(app.sv.pump) != nullptr;
+}
+
+void DoPing(App& app) {
+  bool blnFault = false;
+  // 1.
+  SndSettings(app, blnFault);
+  // 2. The ping's readings go through row 999 only to reach dblVsupMeas and
+  // the debug window; the point that row may hold is put back afterwards.
+  if (!blnFault) {
+    Send(app, kPingCommand, blnFault);
+    if (!blnFault) {
+      std::string result;
+      RecString(app, result, blnFault);
+      auto& mx = app.st.mx;
+      double saved[MeasurementMatrix::kCols];
+      for (int c = 0; c < MeasurementMatrix::kCols; ++c) saved[c] = mx(kLiveRows - 1, c);
+      DeComposeString(app, kLiveRows - 1, result, blnFault);
+      for (int c = 0; c < MeasurementMatrix::kCols; ++c) mx(kLiveRows - 1, c) = saved[c];
+    }
+  }
+  // 4.
+  if (blnFault) {
+    FaultToGround(app);
+    return;
+  }
+  // 3.
+  double v = app.st.dblVsupMeas;
+  if (!(v >= 17)) {
+    app.warn("Supply voltage too low, Vsup set to default 19.0 V");
+    app.st.dblVsup = 19.0;
+  } else if (v > 22) {
+    app.warn("Supply voltage too high, Vsup set to default 19.0 V");
+    app.st.dblVsup = 19.0;
+  } else {
+    app.st.dblVsup = v;
+  }
+}
+
+void DoHeater(App& app) {
+  MeasurementLoopScope loop(app);
+  auto& st = app.st;
+  auto& bar = app.ui.Form1.ProgressBar1;
+  // 1. The ramp's target is the heater set-point of the plan's first point.
+  // It is worked out without rebuilding the live block, so switching the
+  // heater off or on again keeps the last sweep for saving.
+  const double vf = FirstPointHeater(app);
+  bool blnFault = false;
+  // 2.
+  while ((st.intMeasStat == kHeating || st.intMeasStat == kFullHeat || st.intMeasStat == kHeaterOff) && !blnFault) {
+    WaitWhileState(app, 1.0, kHeating);
+    switch (st.intMeasStat) {
+      case kHeating:
+        bar.value += 10;
+        if (bar.value >= 100) {
+          bar.value = 100;
+          st.intMeasStat = kReady;
+        }
+        break;
+      case kFullHeat:
+        bar.value = 100;
+        st.intMeasStat = kReady;
+        break;
+      case kHeaterOff:
+        bar.value = 0;
+        st.intMeasStat = kIdle;
+        break;
+      default: break;
+    }
+    CommandUpdate(app);
+    SetFilament(app, bar.value * vf / 100, blnFault);
+  }
+  // 3.
+  if (blnFault) FaultToGround(app);
+}
+
+void MeasurePoint(App& app, int row, bool& blnFault) {
+  if (blnFault) return;
+  auto& st = app.st;
+  // 3.
+  app.processEvents();
+  // 4. Apply the voltages and let the tube settle before measuring.
+  const double delay = std::floor(st.meas.dblDelay);
+  if (delay >= 1) {
+    std::string cmd;
+    ComposeMeasString(app, row, cmd, "20");
+    Send(app, cmd, blnFault);
+    if (!blnFault) WaitWhileState(app, delay, kMeasuring);
+  }
+  // 5.
+  if (blnFault) return;
+  std::string cmd;
+  ComposeMeasString(app, row, cmd, "10");
+  Send(app, cmd, blnFault);
+  if (blnFault) return;
+  // Time to read the traffic in the debug window.
+  if (app.ui.frmCom.chkDebug.value) WaitWhileState(app, 3.0, kMeasuring);
+  // 6.
+  std::string result;
+  RecString(app, result, blnFault);
+  if (blnFault) return;
+  st.mx(row, 0) = std::fabs(st.mx(row, 0));
+  DeComposeString(app, row, result, blnFault);
+}
+
+void DoMeasurement(App& app) {
+  MeasurementLoopScope loop(app);
+  auto& st = app.st;
+  bool blnFault = false;
+  // 1.
+  st.blnCompliance = false;
+  ClearMeasData(app);
+  ComposeMatrix(app);
+  SndSettings(app, blnFault);
+  // 2.
+  for (int r = 0; r < kLiveRows && st.mx(r, 0) != 0; ++r) {
+    if (blnFault || st.intMeasStat != kMeasuring) break;
+    MeasurePoint(app, r, blnFault);
+    if (!blnFault) Redraw(app);
+  }
+  // 3. The end command follows a finished or aborted sweep; after a link
+  // fault nothing more goes to the instrument.
+  if (!blnFault) Send(app, kEndCommand, blnFault);
+  // 4.
+  if (blnFault) {
+    FaultToGround(app);
+    return;
+  }
+  // 5.
+  if (st.intMeasStat != kMeasuring) return;
+  // 6.
+  CmdMeasStop_Click(app);
+  if (app.ui.Form1.chkBeep.value) SoundEndBeeps(app);
+}
+
+void SoundEndBeeps(App& app) {
+  if (!app.sv.tone) return;
+  app.sv.tone->beep(2000, 150);
+  if (app.sv.clock) app.sv.clock->sleepMs(15);
+  app.sv.tone->beep(2000, 150);
+}
+
+void CmdMeasStart_Click(App& app) {
+  auto& st = app.st;
+  switch (st.intMeasStat) {
+    case kIdle:
+      // A click that arrives while a loop services events starts nothing.
+      if (InMeasurementLoop(app)) return;
+      st.intMeasStat = kHeating;
+      DoPing(app);
+      CommandUpdate(app);
+      DoHeater(app);
+      break;
+    case kHeating:
+      st.intMeasStat = kFullHeat;
+      CommandUpdate(app);
+      break;
+    case kReady:
+      if (InMeasurementLoop(app)) return;
+      st.intMeasStat = kMeasuring;
+      DoMeasurement(app);
+      CommandUpdate(app);
+      break;
+    default: break;
+  }
+}
+
+void CmdMeasStop_Click(App& app) {
+  auto& st = app.st;
+  switch (st.intMeasStat) {
+    case kHeating:
+      st.intMeasStat = kHeaterOff;
+      CommandUpdate(app);
+      break;
+    case kReady:
+      if (InMeasurementLoop(app)) return;
+      st.intMeasStat = kHeaterOff;
+      DoHeater(app);
+      CommandUpdate(app);
+      break;
+    case kMeasuring:
+      st.intMeasStat = kReady;
+      CommandUpdate(app);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,358 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "measure/measurement_setup.h"
+
+#include <cstring>
+#include <vector>
+
+#include "common/number_text.h"
+#include "graph/draw_picture.h"
+#include "measure/measurement_types.h"
+#include "shell/resets.h"
+
+namespace kelvaro {
+namespace {
+
+// Limits that depend on the hardware version, "Vg low" and the heater supply.
+struct Limits {
+  double vgDef, vgMin, vgMax;  // grid
+  double vDef, vMin, vMax;     // anode and screen
+  double hMax;                 // heater
+};
+
+Limits CurrentLimits(const App& app) {
+  const auto& f = app.ui.Form1;
+  Limits l{};
+  if (f.ChkVglow.value) {
+    l.vgDef = -5; l.vgMin = -10; l.vgMax = 5;
+  } else {
+    l.vgDef = -10; l.vgMin = -100; l.vgMax = 100;
+  }
+  switch (app.st.cal.intVersion) {
+    case 1: l.vDef = 200; l.vMin = 2; l.vMax = 300; break;
+    case 2: l.vDef = 200; l.vMin = 2; l.vMax = 1000; break;
+    default: l.vDef = 20; l.vMin = 0; l.vMax = 50; break;
+  }
+  l.hMax = f.chkExtVheat.value ? app.st.meas.dblExtVheat : 19.5;
+  return l;
+}
+
+struct Range {
+  double def, min, max;
+};
+
+bool Is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
+
+// Default and limits of a stepping value or constant by the quantity it names.
+// `asConst1` separates "Vg" as a constant from "Vg" as the stepping variable.
+Range RangeOf(const char* name, const Limits& l, double heaterSave, int type, bool asConst1) {
+  if (Is(name, "Vg")) {
+    double def = -1;
+    if (asConst1 && type == kTypeVhVa) def = 0;
+    return {def, l.vgMin, l.vgMax};
+  }
+  if (Is(name, "Vh")) return {heaterSave, 0, l.hMax};
+  if (Is(name, "k")) return {0.5, 0, 1};
+  if (Is(name, "SFB")) return {0.001, 0.000001, 1};
+  // "Va", "Vs", "Va=Vs", "+Vg"
+  return {l.vDef, l.vMin, l.vMax};
+}
+
+int Var1IntervalsDefault(int type) {
+  switch (type) {
+    case kTypeVaEqVsVg:
+    case kTypeVsVg:
+    case kTypePosVgVa: return 10;
+    case kTypeVaVg:
+    case kTypeVaVs:
+    case kTypeVaPosVg:
+    case kTypeUltraLinearVa:
+    case kTypeSchade: return 30;
+    default: return 10;  // grid and heater sweeps
+  }
+}
+
+void WriteGraphPresets(App& app, int type, const Limits& l) {
+  auto& g = app.st.graph;
+  struct Preset {
+    int col;
+    const char* name;
+    double xmin, xminLimit, xmax, xmaxLimit;
+    int major, majorDef;
+    double ymax;
+  };
+  Preset p{};
+  switch (type) {
+    case kTypeVgVa:
+    case kTypeVgVaEqVs:
+    case kTypeUltraLinearVg: p = {4, "Control Grid (V)", l.vgDef, l.vgMin, 0, l.vgMax, 10, 6, 10}; break;
+    case kTypeVaVg:
+    case kTypeVaVs:
+    case kTypeVaPosVg:
+    case kTypeUltraLinearVa:
+    case kTypeSchade: p = {6, "Anode Voltage (V)", 0, 0, l.vDef, l.vMax, 4, 4, 200}; break;
+    case kTypeVaEqVsVg: p = {6, "Anode and Screen (V)", 0, 0, l.vDef, l.vMax, 4, 4, 10}; break;
+    case kTypeVsVg: p = {5, "Screen (V)", 0, 0, l.vDef, l.vMax, 4, 4, 10}; break;
+    case kTypePosVgVa: p = {5, "Positive Grid (V)", 0, 0, l.vDef, l.vMax, 4, 4, 10}; break;
+    default: p = {3, "Heater (V)", 0, 0, 7, 20, 7, 5, 10}; break;  // heater sweeps
+  }
+  g.intXcol = p.col;
+  g.strXname = p.name;
+  g.dblXmin = g.dblXminDef = p.xmin;
+  g.dblXminLimit = p.xminLimit;
+  g.dblXmax = g.dblXmaxDef = p.xmax;
+  g.dblXmaxLimit = p.xmaxLimit;
+  g.intXmajor = p.major;
+  g.intXmajorDef = p.majorDef;
+  g.dblY1min = g.dblY1minDef = 0;
+  g.dblY2min = g.dblY2minDef = 0;
+  g.dblY1maxDef = g.dblY2maxDef = 200;
+  g.intY1major = g.intY2major = 10;
+  g.intY1majorDef = g.intY2majorDef = 4;
+  g.dblY1max = g.dblY2max = p.ymax;
+}
+
+// One failed test: message, correction, boxes rewritten.
+void Correct(App& app, const std::string& text) {
+  app.warn(text);
+  UpdateMeasFields(app);
+}
+
+// The tests of CheckMeasFields in their order; true when one failed.
+bool CheckOne(App& app) {
+  auto& m = app.st.meas;
+  const auto& f = app.ui.Form1;
+  if (m.dblVar1Start >= m.dblVar1Stop) {
+    m.dblVar1Start = m.dblVar1StartMin;
+    m.dblVar1Stop = m.dblVar1StopMax;
+    Correct(app, "Var1 Start has to less than Stop value");
+    return true;
+  }
+  if (m.dblVar1Stop > m.dblVar1StopMax) {
+    m.dblVar1Stop = m.dblVar1StopMax;
+    Correct(app, "Var1 Stop value has to be less than " + FieldText(m.dblVar1StopMax));
+    return true;
+  }
+  if (m.dblVar1Start < m.dblVar1StartMin) {
+    m.dblVar1Start = m.dblVar1StartMin;
+    Correct(app, "Var1 Start value has to be larger than " + FieldText(m.dblVar1StartMin));
+    return true;
+  }
+  if (m.intVar1Nintv <= 0) {
+    m.intVar1Nintv = m.intVar1NintvDef;
+    Correct(app, "The number of steps in Var1 has to be larger than one");
+    return true;
+  }
+  if (m.intVar1Nintv > m.intVar1NintvMax) {
+    m.intVar1Nintv = m.intVar1NintvDef;
+    Correct(app, "The number of intervals in Var1 has to be smaller than " + FieldText(m.intVar1NintvMax));
+    return true;
+  }
+  if (m.dblConst1 < m.dblConst1Min) {
+    m.dblConst1 = m.dblConst1Min;
+    Correct(app, "Const1 has to be larger than " + FieldText(m.dblConst1Min));
+    return true;
+  }
+  if (m.dblConst1 > m.dblConst1Max) {
+    m.dblConst1 = m.dblConst1Max;
+    Correct(app, "Const1 has to be less than " + FieldText(m.dblConst1Max));
+    return true;
+  }
+  if (m.dblDelay < m.dblDelayMin) {
+    m.dblDelay = m.dblDelayMin;
+    Correct(app, "Dealy has to be larger than " + FieldText(m.dblDelayMin));
+    return true;
+  }
+  if (m.dblDelay > m.dblDelayMax) {
+    m.dblDelay = m.dblDelayMax;
+    Correct(app, "Delay has to be less than " + FieldText(m.dblDelayMax));
+    return true;
+  }
+  if (m.dblExtVheat < 1) {
+    m.dblExtVheat = 19.5;
+    Correct(app, "Heater voltage has to be at least 1V ");
+    return true;
+  }
+  if (m.dblExtVheat > 40) {
+    m.dblExtVheat = 19.5;
+    Correct(app, "Heater voltage must be less than 40V");
+    return true;
+  }
+  if (f.txtConst2.visible && m.dblConst2 < m.dblConst2Min) {
+    m.dblConst2 = m.dblConst2Min;
+    Correct(app, "Const2 has to be larger than " + FieldText(m.dblConst2Min));
+    return true;
+  }
+  if (f.txtConst2.visible && m.dblConst2 > m.dblConst2Max) {
+    m.dblConst2 = m.dblConst2Max;
+    Correct(app, "Const2 has to be less than " + FieldText(m.dblConst2Max));
+    return true;
+  }
+  return false;
+}
+
+// Splits at every single blank: two adjacent blanks give an empty token, an
+// empty text gives none.
+std::vector<std::string> SplitAtBlanks(const std::string& text) {
+  std::vector<std::string> out;
+  if (text.empty()) return out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t pos = text.find(' ', start);
+    if (pos == std::string::npos) {
+      out.push_back(text.substr(start));
+      return out;
+    }
+    out.push_back(text.substr(start, pos - start));
+    start = pos + 1;
+  }
+}
+
+}  // namespace
+
+void SelectMeas(App& app) {
+  auto& m = app.st.meas;
+  auto& f = app.ui.Form1;
+  // 1.
+  Limits l = CurrentLimits(app);
+  // 2.
+  ClearMeasData(app);
+  // 3.
+  int type = m.intMeasType;
+  const MeasTypeInfo& t = MeasTypeOf(type);
+  f.lblNameVar1.caption = t.var1;
+  f.txtNameVar1.text = t.var1Box;
+  f.lblNameVar2.caption = t.var2;
+  f.lblNameConst1.caption = t.const1;
+  bool hasConst2 = t.const2 != nullptr;
+  if (hasConst2) f.lblNameConst2.caption = t.const2;
+  f.lblNameConst2.visible = hasConst2;
+  f.txtConst2.visible = hasConst2;
+  f.chkMeasLog.value = false;
+
+  switch (t.var1Role) {
+    case SweepRole::Grid:
+      m.dblVar1StartDef = l.vgDef; m.dblVar1StartMin = l.vgMin;
+      m.dblVar1StopDef = 0; m.dblVar1StopMax = l.vgMax;
+      break;
+    case SweepRole::Voltage:
+      m.dblVar1StartDef = l.vMin; m.dblVar1StartMin = l.vMin;
+      m.dblVar1StopDef = l.vDef; m.dblVar1StopMax = l.vMax;
+      break;
+    case SweepRole::Heater:
+      m.dblVar1StartDef = 0; m.dblVar1StartMin = 0;
+      m.dblVar1StopDef = 6.3; m.dblVar1StopMax = l.hMax;
+      break;
+  }
+  m.intVar1NintvDef = Var1IntervalsDefault(type);
+  m.intVar1NintvMax = 100;
+
+  Range r2 = RangeOf(t.var2, l, m.dblHeaterSave, type, false);
+  m.dblVar2Def = r2.def; m.dblVar2Min = r2.min; m.dblVar2Max = r2.max;
+  Range c1 = RangeOf(t.const1, l, m.dblHeaterSave, type, true);
+  m.dblConst1Def = c1.def; m.dblConst1Min = c1.min; m.dblConst1Max = c1.max;
+  // A hidden Const2 is not used; it is kept at 0.
+  Range c2 = hasConst2 ? RangeOf(t.const2, l, m.dblHeaterSave, type, false) : Range{0, 0, 0};
+  m.dblConst2Def = c2.def; m.dblConst2Min = c2.min; m.dblConst2Max = c2.max;
+  bool heaterSweep = t.var1Role == SweepRole::Heater;
+  m.dblDelayDef = heaterSweep ? 1 : 0;
+  m.dblDelayMin = 0;
+  m.dblDelayMax = 30000;
+  app.st.blnCompliance = false;
+  WriteGraphPresets(app, type, l);
+
+  // 4.
+  m.dblVar1Start = m.dblVar1StartDef;
+  m.dblVar1Stop = m.dblVar1StopDef;
+  m.intVar1Nintv = m.intVar1NintvDef;
+  m.dblVar2[0] = m.dblVar2Def;
+  m.intVar2Count = 1;
+  m.dblConst1 = m.dblConst1Def;
+  m.dblConst2 = m.dblConst2Def;
+  m.dblDelay = m.dblDelayDef;
+
+  // 5.
+  UpdateMeasFields(app);
+  UpdateGraphFields(app);
+  Redraw(app);
+}
+
+void CheckMeasFields(App& app) {
+  CheckOne(app);
+  auto& m = app.st.meas;
+  const auto& f = app.ui.Form1;
+  if (f.lblNameConst1.caption == "Vh") {
+    m.dblHeaterSave = m.dblConst1;
+  } else if (f.lblNameConst2.caption == "Vh" && f.txtConst2.visible) {
+    m.dblHeaterSave = m.dblConst2;
+  }
+}
+
+void ProcessVar2String(App& app) {
+  auto& m = app.st.meas;
+  m.intVar2Count = 0;
+  int dropped = 0;
+  for (const std::string& token : SplitAtBlanks(app.ui.Form1.txtVar2.text)) {
+    double v = 0;
+    if (!ParseNumber(token, v)) {
+      app.warn("Stepping var contains non-numeric values");
+    } else if (v < m.dblVar2Min) {
+      app.warn("Stepping var has to be larger than " + FieldText(m.dblVar2Min));
+    } else if (v > m.dblVar2Max) {
+      app.warn("Stepping var has to be smaller than " + FieldText(m.dblVar2Max));
+    } else if (m.intVar2Count >= kMaxVar2) {
+      ++dropped;
+    } else {
+      m.dblVar2[m.intVar2Count++] = v;
+    }
+  }
+  if (dropped > 0) {
+    app.warn("At most " + std::to_string(kMaxVar2) + " stepping values can be used; the last " +
+             std::to_string(dropped) + (dropped == 1 ? " value was" : " values were") + " dropped.");
+  }
+  if (m.intVar2Count == 0) {
+    m.dblVar2[0] = m.dblVar2Def;
+    m.intVar2Count = 1;
+  }
+  UpdateMeasFields(app);
+}
+
+std::string Var2Text(const MeasurementSetup& m) {
+  std::string s;
+  int n = m.intVar2Count;
+  if (n > kMaxVar2) n = kMaxVar2;
+  for (int i = 0; i < n; ++i) {
+    if (i) s += ' ';
+    s += FieldText(m.dblVar2[i]);
+  }
+  return s;
+}
+
+void UpdateMeasFields(App& app) {
+  const auto& m = app.st.meas;
+  auto& f = app.ui.Form1;
+  f.txtMeasStart.text = FieldText(m.dblVar1Start);
+  f.txtMeasStop.text = FieldText(m.dblVar1Stop);
+  f.txtMeasNintv.text = FieldText(m.intVar1Nintv);
+  f.txtConst1.text = FieldText(m.dblConst1);
+  f.txtConst2.text = FieldText(m.dblConst2);
+  f.txtDelay.text = FieldText(m.dblDelay);
+  f.txtVheat.text = FieldText(m.dblExtVheat);
+  f.txtVar2.text = Var2Text(m);
+}
+
+void CboMeasType_Click(App& app) {
+  int i = app.ui.Form1.cboMeasType.listIndex;
+  if (i < 0 || i >= kMeasTypeCount) return;  // nothing selected
+  app.st.meas.intMeasType = i;
+  SelectMeas(app);
+}
+
+void FillMeasTypeList(App& app) {
+  auto& c = app.ui.Form1.cboMeasType;
+  c.items.clear();
+  for (const std::string& caption : MeasTypeCaptions()) c.items.push_back(caption);
+  c.select(0);
+  CboMeasType_Click(app);
+}
+
+}  // namespace kelvaro

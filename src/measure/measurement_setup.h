@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The "Measurement Set-Up" frame: type selection with its defaults, limits
+// and graph presets, the validation of the typed values, the stepping list.
+#pragma once
+#include <string>
+
+#include "shell/app.h"
+
+namespace kelvaro {
+
+// Most stepping values (curves) one sweep can hold.
+inline constexpr int kMaxVar2 = 21;
+
+// Loads names, defaults, limits and graph presets of st.meas.intMeasType,
+// resets the set-up to the defaults, writes the boxes and redraws.
+void SelectMeas(App& app);
+// Validates the set-up read from the boxes; corrects and reports at most one
+// value per call. Keeps dblHeaterSave in step with a constant named "Vh".
+void CheckMeasFields(App& app);
+// Parses txtVar2 into the stepping values (one message per rejected token).
+void ProcessVar2String(App& app);
+// Writes the set-up values into the boxes.
+void UpdateMeasFields(App& app);
+// Click of cboMeasType: the selected entry becomes the type, then SelectMeas.
+void CboMeasType_Click(App& app);
+// Fills cboMeasType with the 13 captions and selects entry 0 (which runs
+// the type selection).
+void FillMeasTypeList(App& app);
+
+// The stepping values in use separated by single blanks ("-1 -2").
+std::string Var2Text(const MeasurementSetup& m);
+
+}  // namespace kelvaro

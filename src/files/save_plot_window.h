@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Controls of the "Save Plot" window.
 #pragma once
+#include <string>
+
 #include "shell/controls.h"
 
 namespace kelvaro {
@@ -7,8 +10,18 @@ namespace kelvaro {
 struct FrmSavePlotControls {
   WindowState window{"Save Plot"};
 
+  // Default file name (title + ".bmp", no directory), computed at every opening.
+  std::string strPlotFileName;
+
+  // Frame "Save Plot"
+  Label lblFileName{{}, "Save As:"};
+  Button cmdSavePlot1{{}, "Save As ..."};
+  Button cmdSavePlot2{{}, "Save"};
+
   template <class V>
-  void visit(V&&) {}
+  void visit(V&& v) {
+    v("lblFileName", lblFileName); v("cmdSavePlot1", cmdSavePlot1); v("cmdSavePlot2", cmdSavePlot2);
+  }
 };
 
 }  // namespace kelvaro

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Export of curve data to text files ("*.kvd") in three layouts, and the
+// "Save Data" window that offers them.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+
+namespace kelvaro {
+
+inline constexpr const char* kDataFileFilter = "Kelvaro datafile (*.kvd)|*.kvd";
+
+// One curve of a block: its first row and number of points.
+struct CurveSpan {
+  int firstRow = 0;
+  int points = 0;
+};
+
+// The curves of the block starting at `firstRow`: runs of rows with the same
+// rounded curve number, up to the first row whose number is not positive or
+// the end of the block.
+std::vector<CurveSpan> CurveCensus(const MeasurementMatrix& mx, int firstRow);
+
+// The quantity chosen in the window: block start row, column, header title.
+struct ExportParameter {
+  int blockRow;
+  int column;
+  const char* title;
+};
+ExportParameter ChosenParameter(const FrmSaveDataControls& f);
+
+// File contents of the three layouts (CR LF line ends). The list and block
+// layouts return false when the chosen block holds no curve.
+bool DataListText(const App& app, std::string& out);
+bool DataBlockText(const App& app, std::string& out);
+std::string MeasMXText(const MeasurementMatrix& mx);
+
+// The exports: file dialog, then the file. A cancelled dialog writes nothing.
+void SaveDataList(App& app);
+void SaveDataBlock(App& app);
+void SaveMeasMX(App& app);
+
+// Window operations.
+void ShowSaveDataWindow(App& app);  // Click of Form1's cmdSave
+void CmdSaveMeasMX_Click(App& app);
+void CmdSaveBlock_Click(App& app);
+void CmdSaveList_Click(App& app);
+// One option button selected: the others are cleared.
+void Option1_Click(App& app, int index);
+// Closing the window: back to its design state.
+void UnloadSaveDataWindow(App& app);
+
+// Writes `bytes` atomically to `path`; on failure one warning naming the file.
+bool WriteReporting(App& app, const std::string& path, const std::string& bytes);
+
+}  // namespace kelvaro

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/pins.h"
+
+#include <system_error>
+
+#include "common/text_file.h"
+
+namespace kelvaro {
+
+const std::vector<std::string>& DefaultPinNames() {
+  static const std::vector<std::string> kNames = {
+      "",         "anode",    "screen",   "grid",     "cathode", "H1 (int)", "H2 (int)", "H1 (ext)",
+      "H2 (ext)", "H1 (bat)", "H2 (bat)", "aux 1",    "aux 2",   "aux 3",    "n.c."};
+  return kNames;
+}
+
+std::string DefaultPinFileText() {
+  std::string s;
+  for (auto& n : DefaultPinNames()) s += n + "\r\n";
+  return s;
+}
+
+std::string PinName(const std::string& line) {
+  std::size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos) return {};
+  // Counts characters, not bytes, so a name with accents is not cut in the
+  // middle of a character.
+  std::size_t end = i;
+  int chars = 0;
+  while (end < line.size() && chars < 10) {
+    ++end;
+    while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) ++end;
+    ++chars;
+  }
+  return line.substr(i, end - i);
+}
+
+void LoadPins2(App& app) {
+  auto path = app.workPath(kPinFileName);
+  std::vector<std::string> lines;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    std::string error;
+    if (WriteFileAtomically(path, DefaultPinFileText(), error))
+      app.inform("A new pinning file has been created");
+    else
+      app.warn("The pinning file " + path.string() + " could not be created: " + error +
+               ". The lists offer the default names.");
+    lines = DefaultPinNames();
+  } else {
+    std::string error;
+    bool ok = std::filesystem::is_regular_file(path, ec);
+    if (!ok) error = "it is not a file";
+    if (ok && !ReadLines(path, lines, error)) ok = false;
+    if (!ok) {
+      app.warn("The pinning file " + path.string() + " could not be read: " + error +
+               ". The lists offer the default names.");
+      lines = DefaultPinNames();
+    }
+  }
+  // A short file leaves the remaining positions empty, so every stored entry
+  // keeps its meaning; lines beyond the 15th are not used.
+  lines.resize(kPinNames);
+  std::vector<std::string> names;
+  for (auto& l : lines) names.push_back(PinName(l));
+  auto& f = app.ui.frmPin;
+  for (int i = 0; i < kPinLists; ++i) {
+    f.cboPin[i].items = names;
+    // An entry beyond the list shows no selection and is kept as it is.
+    f.cboPin[i].select(app.st.intPin[i]);
+  }
+}
+
+void StorePins(App& app) {
+  if (!app.st.blnPinsForm) return;
+  auto& f = app.ui.frmPin;
+  for (int i = 0; i < kPinLists; ++i)
+    if (f.cboPin[i].listIndex >= 0) app.st.intPin[i] = f.cboPin[i].listIndex;
+}
+
+void ClearPins(App& app) {
+  if (!app.st.blnPinsForm) return;
+  auto& f = app.ui.frmPin;
+  for (int i = 0; i < kPinLists; ++i) {
+    app.st.intPin[i] = 0;
+    f.cboPin[i].select(0);
+  }
+}
+
+void ShowPinWindow(App& app) {
+  auto& w = app.ui.frmPin.window;
+  if (!w.loaded) {
+    w.loaded = true;
+    LoadPins2(app);
+    app.st.blnPinsForm = true;
+  }
+  w.visible = true;
+}
+
+void UnloadPinWindow(App& app) {
+  app.ui.frmPin = FrmPinControls{};
+  app.st.blnPinsForm = false;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The "Save Plot" window: the plot image as a Windows bitmap, under the
+// title's name in the working directory or a name chosen in the dialog.
+#pragma once
+#include <string>
+
+#include "shell/app.h"
+
+namespace kelvaro {
+
+inline constexpr const char* kBitmapFilter = "bitmap (*.bmp)|*.bmp";
+
+// The title made a plain file name: path separators and characters that
+// file systems refuse become "_", so the name never leaves the working
+// directory. "Title" stays "Title".
+std::string PlainFileName(const std::string& title);
+
+// Writes the plot image to `path` through a temporary file beside it; on
+// failure one warning naming the file, and an existing file is kept.
+bool SavePlotBitmap(App& app, const std::string& path);
+
+void ShowSavePlotWindow(App& app);  // Click of Form1's cmdSavePlot
+void CmdSavePlot1_Click(App& app);  // "Save As ..."
+void CmdSavePlot2_Click(App& app);  // "Save"
+void UnloadSavePlotWindow(App& app);
+
+}  // namespace kelvaro

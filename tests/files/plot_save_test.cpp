@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/plot_save.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/fakes.h"
+
+namespace kelvaro {
+namespace {
+
+// A canvas whose image is a few fixed bytes; it can be told to fail.
+class FileCanvas : public test::RecordingCanvas {
+ public:
+  bool saveBitmap(const std::string& path, std::string& error) override {
+    saved.push_back(path);
+    if (fail) {
+      std::ofstream(path, std::ios::binary) << "BM-half";  // a partial file is left behind
+      error = "disk full";
+      return false;
+    }
+    std::ofstream(path, std::ios::binary) << "BM-image";
+    return true;
+  }
+  bool fail = false;
+  std::vector<std::string> saved;
+};
+
+struct PlotSaveFixture : ::testing::Test {
+  test::TestApp t;
+  App& app = t.app;
+  FileCanvas canvas;
+  void SetUp() override { app.sv.canvas = &canvas; }
+  std::size_t FilesInDir() const {
+    std::size_t n = 0;
+    for (auto& e : std::filesystem::directory_iterator(t.dir.path())) n += e.is_regular_file();
+    return n;
+  }
+};
+
+TEST_F(PlotSaveFixture, SaveWritesTheTitleNameInTheWorkingDirectory) {
+  struct Case {
+    const char* title;
+    const char* file;
+  } cases[] = {{"Title", "Title.bmp"}, {"", ".bmp"}, {"ECC83 curves", "ECC83 curves.bmp"},
+               // The title must not lead the file elsewhere.
+               {"../../etc/x", ".._.._etc_x.bmp"}, {"a\\b:c*?\"<>|", "a_b_c______.bmp"}};
+  for (auto& c : cases) {
+    app.ui.Form1.txtTitle.text = c.title;
+    ShowSavePlotWindow(app);
+    EXPECT_EQ(app.ui.frmSavePlot.strPlotFileName, c.file);
+    EXPECT_EQ(app.ui.frmSavePlot.lblFileName.caption, std::string("Save As:  ") + c.file);
+    CmdSavePlot2_Click(app);
+    EXPECT_EQ(test::ReadFile(t.dir.path() / c.file), "BM-image") << c.title;
+    EXPECT_FALSE(app.ui.frmSavePlot.window.loaded) << c.title;
+  }
+  EXPECT_EQ(FilesInDir(), std::size(cases)) << "no temporary file is left";
+  EXPECT_TRUE(t.msg.shown.empty());
+}
+
+TEST_F(PlotSaveFixture, SaveAsUsesTheDialogAndCancelKeepsTheWindowOpen) {
+  ShowSavePlotWindow(app);
+  CmdSavePlot1_Click(app);  // cancelled
+  EXPECT_TRUE(app.ui.frmSavePlot.window.visible);
+  EXPECT_TRUE(canvas.saved.empty());
+  EXPECT_EQ(t.dialog.filters.back(), "bitmap (*.bmp)|*.bmp");
+  EXPECT_EQ(t.dialog.dirs.back(), t.dir.path().string());
+  auto chosen = t.dir.path() / "chosen.bmp";
+  t.dialog.paths.push_back(chosen.string());
+  CmdSavePlot1_Click(app);
+  EXPECT_EQ(test::ReadFile(chosen), "BM-image");
+  EXPECT_FALSE(app.ui.frmSavePlot.window.loaded);
+}
+
+TEST_F(PlotSaveFixture, AFailedSaveKeepsTheOldFileAndTheWindow) {
+  std::ofstream(t.dir.path() / "Title.bmp", std::ios::binary) << "old";
+  canvas.fail = true;
+  ShowSavePlotWindow(app);
+  CmdSavePlot2_Click(app);
+  EXPECT_EQ(test::ReadFile(t.dir.path() / "Title.bmp"), "old");
+  EXPECT_EQ(FilesInDir(), 1u);
+  ASSERT_EQ(t.msg.shown.size(), 1u);
+  EXPECT_EQ(t.msg.shown[0].icon, MsgIcon::Exclamation);
+  EXPECT_NE(t.msg.shown[0].text.find("Title.bmp"), std::string::npos);
+  EXPECT_NE(t.msg.shown[0].text.find("disk full"), std::string::npos);
+  EXPECT_TRUE(app.ui.frmSavePlot.window.loaded);
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -1,62 +1,501 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/main_window.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <exception>
 
+#include "graph/derived_traces.h"
+#include "graph/overlays.h"
+#include "measure/measurement_run.h"
+#include "measure/measurement_setup.h"
 #include "qt/program.h"
+#include "qt/qimage_canvas.h"
+#include "shell/main_window_logic.h"
 #include "shell/startup.h"
 
 namespace kelvaro::qt {
+namespace {
+
+// The port once the main window is closed: nothing reaches the instrument any
+// more, whatever a loop that is still winding down tries to send.
+class ClosedPort : public ISerialPort {
+ public:
+  bool open(int) override { return false; }
+  std::string errorText() const override { return "the program is closing"; }
+  bool isOpen() const override { return false; }
+  void close() override {}
+  void writeChar(char) override {}
+  int waiting() override { return 0; }
+  int readChar() override { return -1; }
+  bool waitForInput(int) override { return false; }
+};
+
+// No message boxes after the window has gone.
+class SilentMessages : public IMessages {
+ public:
+  void show(const std::string&, MsgIcon) override {}
+  bool askYesNo(const std::string&) override { return false; }
+};
+
+// "MS Sans Serif" where it exists, otherwise a plain sans serif of the desktop.
+QFont FormFont(double points, bool bold = false) {
+  QFont f;
+  f.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"});
+  f.setPointSizeF(points);
+  f.setBold(bold);
+  return f;
+}
+
+// Names a screen reader says for the controls whose caption does not.
+const char* AccessibleNameOf(const std::string& name) {
+  static const std::pair<const char*, const char*> names[] = {
+      {"cboMeasType", "Measurement type"},
+      {"txtNameVar1", "X variable"},
+      {"txtMeasStart", "Var1 Start"},
+      {"txtMeasStop", "Var1 Stop"},
+      {"txtMeasNintv", "Var1 Nintervals"},
+      {"chkMeasLog", "Var1 log"},
+      {"txtVar2", "Stepping values"},
+      {"txtConst1", "Const1"},
+      {"txtConst2", "Const2"},
+      {"cboIaRange", "Ia range"},
+      {"cboIsRange", "Is range"},
+      {"cboAverage", "Average"},
+      {"cboCompliance", "Compliance"},
+      {"txtDelay", "Delay"},
+      {"ProgressBar1", "Heater level"},
+      {"chkExtVheat", "Ext. heater supply"},
+      {"txtVheat", "Ext. heater supply voltage"},
+      {"cboXScale", "X scale"},
+      {"txtXmin", "X min"},
+      {"txtXmax", "X max"},
+      {"txtXmajor", "X ticks"},
+      {"lblXUnit", "X unit"},
+      {"cboY1Var", "Y1 variable"},
+      {"cboY2Var", "Y2 variable"},
+      {"cboY1Marker", "Y1 marker"},
+      {"cboY2Marker", "Y2 marker"},
+      {"cboY1Line", "Y1 line"},
+      {"cboY2Line", "Y2 line"},
+      {"cboY1Scale", "Y1 scale"},
+      {"cboY2Scale", "Y2 scale"},
+      {"txtY1min", "Y1 min"},
+      {"txtY1max", "Y1 max"},
+      {"txtY1major", "Y1 ticks"},
+      {"txtY2min", "Y2 min"},
+      {"txtY2max", "Y2 max"},
+      {"txtY2major", "Y2 ticks"},
+      {"lblY1Unit", "Y1 unit"},
+      {"lblY2Unit", "Y2 unit"},
+      {"txtTitle", "Title"},
+      {"optTitleTop", "Title location top"},
+      {"optTitleGraph", "Title location graph"},
+      {"optTitleOff", "Title location off"},
+      {"txtDegree", "Poly Degree"},
+      {"txtPmax", "Pmax"},
+      {"picScreen", "Plot"},
+  };
+  for (auto& [n, a] : names)
+    if (name == n) return a;
+  return nullptr;
+}
+
+template <class W>
+W* Make(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& text = {}) {
+  auto* widget = new W(parent);
+  widget->setObjectName(name);
+  widget->setGeometry(x, y, w, h);
+  if constexpr (std::is_base_of_v<QLabel, W> || std::is_base_of_v<QAbstractButton, W> ||
+                std::is_base_of_v<QLineEdit, W>) {
+    if (!text.isEmpty()) widget->setText(text);
+  }
+  const char* acc = AccessibleNameOf(name);
+  widget->setAccessibleName(acc ? QString(acc) : text);
+  return widget;
+}
+
+// A static heading; its text is its accessible name.
+QLabel* Heading(QWidget* parent, const char* name, int x, int y, int w, const QString& text,
+                Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+  auto* l = Make<QLabel>(parent, name, x, y, w, 18, text);
+  l->setAlignment(align);
+  return l;
+}
+
+QLineEdit* Box(QWidget* parent, const char* name, int x, int y, int w, bool right = true) {
+  auto* b = Make<QLineEdit>(parent, name, x, y, w, 22);
+  if (right) b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return b;
+}
+
+QComboBox* List(QWidget* parent, const char* name, int x, int y, int w) {
+  auto* c = Make<QComboBox>(parent, name, x, y, w, 22);
+  c->setEditable(false);
+  return c;
+}
+
+}  // namespace
+
+// ---- picScreen ----------------------------------------------------------------
+
+PlotView::PlotView(QWidget* parent, std::function<const QImage*()> image) : QWidget(parent), image_(std::move(image)) {
+  setObjectName("picScreen");
+  setAccessibleName("Plot");
+  // Taking the focus on a click commits a box being edited before the plot
+  // reacts, as for every other control.
+  setFocusPolicy(Qt::ClickFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFixedSize(QImageCanvas::kWidth, QImageCanvas::kHeight);
+}
+
+QPointF PlotView::toUser(QPointF pixel, QSize size) {
+  double w = size.width() > 0 ? size.width() : 1, h = size.height() > 0 ? size.height() : 1;
+  return {-200.0 + pixel.x() * 1500.0 / w, 1200.0 - pixel.y() * 1400.0 / h};
+}
+
+void PlotView::paintEvent(QPaintEvent*) {
+  ++paints_;
+  QPainter p(this);
+  const QImage* img = image_ ? image_() : nullptr;
+  if (img && !img->isNull()) {
+    p.drawImage(0, 0, *img);
+  } else {
+    p.fillRect(rect(), Qt::white);
+  }
+}
+
+void PlotView::mousePressEvent(QMouseEvent* e) {
+  pressed_ = true;
+  QPointF u = toUser(e->position(), size());
+  if (onMouseDown) onMouseDown(u.x(), u.y());
+  e->accept();
+}
+
+void PlotView::mouseReleaseEvent(QMouseEvent* e) {
+  bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+  pressed_ = false;
+  if (click && onClick) onClick();
+  e->accept();
+}
+
+// ---- Form1 --------------------------------------------------------------------
 
 MainWindow::MainWindow(Program& program) : program_(program) {
   setObjectName("Form1");
+  setFont(FormFont(9.75));
   build();
   binder_.attach(this, program_.app.ui.Form1);
+  connectEvents();
   program_.registerForm("Form1", &binder_);
 }
 
-MainWindow::~MainWindow() { program_.unregisterForm("Form1"); }
+MainWindow::~MainWindow() {
+  program_.unregisterForm("Form1");
+  if (auto* c = program_.plotCanvas()) c->onChanged = nullptr;
+  if (closing_ && !shutDown_) ShutDown(program_.app);
+}
 
 void MainWindow::build() {
+  // 14970 x 9420 twips.
   setFixedSize(Tw(14970), Tw(9420));
-  auto* setup = new QGroupBox("Measurement Set-Up", this);
-  setup->setObjectName("frmSetup");
-  setup->setGeometry(Tw(120), Tw(60), Tw(5900), Tw(6600));
-  auto* misc = new QGroupBox("Miscellaneous", this);
-  misc->setObjectName("frmCommunications");
-  misc->setGeometry(Tw(120), Tw(6720), Tw(5900), Tw(2580));
-  auto* graph = new QGroupBox("Curve Output", this);
-  graph->setObjectName("frmGraph");
-  graph->setGeometry(Tw(6120), Tw(60), Tw(8730), Tw(9240));
 
-  auto combo = [](QWidget* parent, const char* name, int x, int y, int w) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setAccessibleName(name);
-    c->setGeometry(Tw(x), Tw(y), Tw(w), Tw(315));
-    return c;
+  // ---- "Measurement Set-Up" ----
+  auto* setup = Make<QGroupBox>(this, "frmSetup", 8, 4, 398, 424);
+  setup->setTitle("Measurement Set-Up");
+  setup->setAccessibleName("Measurement Set-Up");
+  Make<QLabel>(setup, "lblSelectMeasType", 10, 22, 250, 18);
+  List(setup, "cboMeasType", 10, 42, 378);
+
+  Make<QLabel>(setup, "lblMeasStart", 92, 72, 74, 18)->setAlignment(Qt::AlignCenter);
+  Make<QLabel>(setup, "lblMeasStop", 172, 72, 74, 18)->setAlignment(Qt::AlignCenter);
+  Make<QLabel>(setup, "lblMeasNsteps", 252, 72, 74, 18)->setAlignment(Qt::AlignCenter);
+  Make<QLabel>(setup, "lblMeasLog", 338, 72, 40, 18)->setAlignment(Qt::AlignCenter);
+  Make<QLabel>(setup, "lblNameVar1", 10, 93, 78, 18);
+  Make<QCheckBox>(setup, "chkMeasLog", 350, 92, 22, 20)->setAccessibleName("Var1 log");
+
+  Make<QLabel>(setup, "lblMeasSteppingVariable", 10, 126, 370, 18);
+  Make<QLabel>(setup, "lblNameVar2", 10, 147, 78, 18);
+  Box(setup, "txtVar2", 92, 145, Tw(4335), false);
+
+  Make<QLabel>(setup, "lblMeasConstants", 10, 180, 150, 18);
+  Make<QLabel>(setup, "lblNameConst1", 10, 201, 40, 18);
+  Box(setup, "txtConst1", 52, 199, 74);
+  Make<QLabel>(setup, "lblNameConst2", 146, 201, 40, 18);
+  Box(setup, "txtConst2", 188, 199, 74);
+  Make<QPushButton>(setup, "cmdPinsOn", 308, 197, 80, 26);
+
+  Make<QLabel>(setup, "lblRange", 10, 240, 80, 18);
+  Make<QLabel>(setup, "lblIa", 76, 240, 14, 18);
+  List(setup, "cboIaRange", 92, 238, 120);
+  Make<QLabel>(setup, "lblIs", 228, 240, 14, 18);
+  List(setup, "cboIsRange", 246, 238, 120);
+  Make<QLabel>(setup, "lblAverage", 10, 272, 80, 18);
+  List(setup, "cboAverage", 92, 270, 120);
+  Make<QCheckBox>(setup, "ChkVglow", 246, 270, 120, 22);
+  Make<QLabel>(setup, "lblCompliance", 10, 304, 80, 18);
+  List(setup, "cboCompliance", 92, 302, 120);
+  Make<QLabel>(setup, "lblDelay", 246, 304, 50, 18);
+  Box(setup, "txtDelay", 298, 302, 68);
+
+  Make<QPushButton>(setup, "cmdMeasStart", 10, 340, 180, 40);
+  auto* busy = Make<QLabel>(setup, "lblInProgress", 10, 340, 180, 40);
+  busy->setFont(FormFont(13.5));
+  busy->setAlignment(Qt::AlignCenter);
+  Make<QPushButton>(setup, "cmdMeasStop", 200, 340, 110, 40);
+  Make<QCheckBox>(setup, "chkBeep", 322, 350, 70, 22);
+  auto* bar = Make<QProgressBar>(setup, "ProgressBar1", 10, 392, 290, 20);
+  bar->setRange(0, 100);
+  bar->setTextVisible(false);
+  Make<QPushButton>(setup, "cmdQT", 308, 388, 80, 28);
+
+  // The Var1 boxes lie on the window itself, beside the frame's Var1 labels.
+  Box(this, "txtMeasStart", 8 + 92, 4 + 91, 74);
+  Box(this, "txtMeasStop", 8 + 172, 4 + 91, 74);
+  Box(this, "txtMeasNintv", 8 + 252, 4 + 91, 74);
+
+  // ---- "Miscellaneous" ----
+  auto* misc = Make<QGroupBox>(this, "frmCommunications", 8, 434, 398, 186);
+  misc->setTitle("Miscellaneous");
+  misc->setAccessibleName("Miscellaneous");
+  Make<QPushButton>(misc, "cmdDebugCom", 10, 24, 88, 30);
+  Make<QPushButton>(misc, "cmdCalibration", 105, 24, 88, 30);
+  Make<QPushButton>(misc, "cmdSave", 200, 24, 88, 30);
+  Make<QPushButton>(misc, "cmdSavePlot", 295, 24, 93, 30);
+  Make<QCheckBox>(misc, "chkExtVheat", 14, 74, 22, 22)->setAccessibleName("Ext. heater supply");
+  Make<QLabel>(misc, "lblExtVheat", 36, 76, 150, 18)->setAlignment(Qt::AlignCenter);
+  Box(misc, "txtVheat", 196, 74, 70);
+  Heading(misc, "lblExtVheatUnit", 270, 76, 20, "V");
+  Make<QPushButton>(misc, "cmdOpenSetup", 10, 128, 183, 34);
+  Make<QPushButton>(misc, "cmdSaveSetup", 205, 128, 183, 34);
+
+  // ---- "Curve Output" ----
+  auto* graph = Make<QGroupBox>(this, "frmGraph", 414, 4, 576, 616);
+  graph->setTitle("Curve Output");
+  graph->setAccessibleName("Curve Output");
+  plot_ = new PlotView(graph, [this]() -> const QImage* {
+    auto* c = program_.plotCanvas();
+    return c ? &c->image() : nullptr;
+  });
+  plot_->move(12, 22);
+
+  // Axis rows under the plot: name or variable, marker and line, scale,
+  // min, max, ticks, unit.
+  const int top = 390, row = 27;
+  Heading(graph, "lblHeadAxis", 36, top, 92, "Axis", Qt::AlignCenter);
+  Heading(graph, "lblHeadStyle", 132, top, 148, "-----  Style  -----", Qt::AlignCenter);
+  Heading(graph, "lblHeadScale", 284, top, 84, "Scale", Qt::AlignCenter);
+  Heading(graph, "lblHeadMin", 372, top, 62, "Min.", Qt::AlignCenter);
+  Heading(graph, "lblHeadMax", 438, top, 62, "Max.", Qt::AlignCenter);
+  Heading(graph, "lblHeadTicks", 504, top, 36, " Ticks", Qt::AlignCenter);
+  const char* rows[] = {"X", "Y1", "Y2"};
+  const char* rowNames[] = {"lblRowX", "lblRowY1", "lblRowY2"};
+  for (int i = 0; i < 3; ++i) Heading(graph, rowNames[i], 10, top + 20 + i * row + 2, 24, rows[i]);
+  int y = top + 20;
+  Box(graph, "txtNameVar1", 36, y, 92, false);
+  List(graph, "cboXScale", 284, y, 84);
+  Box(graph, "txtXmin", 372, y, 62);
+  Box(graph, "txtXmax", 438, y, 62);
+  Box(graph, "txtXmajor", 504, y, 36);
+  Heading(graph, "lblXUnit", 544, y + 2, 28, "V");
+  QFont markerFont = FormFont(9.75);
+  markerFont.setFamilies({"Wingdings", "DejaVu Sans"});
+  const char* yNames[2][9] = {
+      {"cboY1Var", "cboY1Marker", "cboY1Line", "cboY1Scale", "txtY1min", "txtY1max", "txtY1major", "lblY1Unit"},
+      {"cboY2Var", "cboY2Marker", "cboY2Line", "cboY2Scale", "txtY2min", "txtY2max", "txtY2major", "lblY2Unit"}};
+  for (int i = 0; i < 2; ++i) {
+    y = top + 20 + (i + 1) * row;
+    List(graph, yNames[i][0], 36, y, 92);
+    List(graph, yNames[i][1], 132, y, 52)->setFont(markerFont);
+    List(graph, yNames[i][2], 188, y, 92);
+    List(graph, yNames[i][3], 284, y, 84);
+    Box(graph, yNames[i][4], 372, y, 62);
+    Box(graph, yNames[i][5], 438, y, 62);
+    Box(graph, yNames[i][6], 504, y, 36);
+    Heading(graph, yNames[i][7], 544, y + 2, 28, "mA");
+  }
+
+  // Bottom row: the three switches, the title with its location, degree and
+  // Pmax, and the buttons.
+  const int b = top + 20 + 3 * row + 10;
+  Make<QCheckBox>(graph, "chkKeepPlot", 12, b, 100, 22);
+  Make<QCheckBox>(graph, "chkColor", 12, b + 26, 100, 22);
+  Make<QCheckBox>(graph, "chkGrid", 12, b + 52, 100, 22);
+  Heading(graph, "lblTitle", 116, b + 2, 40, "Title:");
+  Box(graph, "txtTitle", 158, b, 150, false);
+  auto* where = Make<QGroupBox>(graph, "frmTitleLocation", 116, b + 28, 192, 50);
+  where->setTitle("location");
+  where->setAccessibleName("Title location");
+  Make<QRadioButton>(where, "optTitleTop", 8, 22, 52, 22);
+  Make<QRadioButton>(where, "optTitleGraph", 62, 22, 66, 22);
+  Make<QRadioButton>(where, "optTitleOff", 132, 22, 52, 22);
+  Heading(graph, "lblDegree", 320, b + 2, 88, "Poly Degree:");
+  Box(graph, "txtDegree", 410, b, 40);
+  Heading(graph, "lblPmax", 320, b + 30, 88, "Pmax:");
+  Box(graph, "txtPmax", 410, b + 28, 40);
+  Heading(graph, "lblPmaxUnit", 454, b + 30, 14, "W");
+  Make<QPushButton>(graph, "cmdStore", 474, b - 2, 90, 26);
+  Make<QPushButton>(graph, "cmdClear", 474, b + 26, 90, 26);
+  Make<QPushButton>(graph, "cmdDistortion", 474, b + 54, 90, 26);
+
+  // Captions come from the control data; accessible names of captioned
+  // controls follow their caption.
+  auto& f = program_.app.ui.Form1;
+  f.visit([this](const char* name, auto& ctl) {
+    using C = std::decay_t<decltype(ctl)>;
+    if constexpr (std::is_same_v<C, Label> || std::is_same_v<C, Button> || std::is_same_v<C, CheckBox> ||
+                  std::is_same_v<C, OptionButton>) {
+      if (auto* w = findChild<QWidget*>(name); w && w->accessibleName().isEmpty())
+        w->setAccessibleName(QString::fromStdString(ctl.caption));
+    }
+  });
+}
+
+void MainWindow::act(const std::function<void()>& op) {
+  auto& app = program_.app;
+  try {
+    op();
+  } catch (const std::exception& e) {
+    app.warn(std::string("The operation could not be completed: ") + e.what());
+  } catch (...) {
+    app.warn("The operation could not be completed.");
+  }
+  if (!closing_) program_.pushAll();
+}
+
+void MainWindow::connectButton(const char* name, std::function<void()> op) {
+  auto* b = findChild<QAbstractButton*>(name);
+  if (!b) return;
+  connect(b, &QAbstractButton::clicked, this, [this, op = std::move(op)] { act(op); });
+}
+
+void MainWindow::connectWindowButton(const char* name) {
+  auto action = program_.buttonAction(name);
+  bool enabled = static_cast<bool>(action);
+  program_.app.ui.Form1.visit([&](const char* n, auto& ctl) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(ctl)>, Button>) {
+      if (std::string(n) == name) ctl.enabled = enabled;
+    }
+  });
+  if (enabled) connectButton(name, std::move(action));
+}
+
+void MainWindow::watchBox(QLineEdit* box) {
+  box->installEventFilter(this);
+  connect(box, &QLineEdit::returnPressed, this, [this, box] { commit(box); });
+}
+
+void MainWindow::commit(QLineEdit* box) {
+  if (closing_ || committing_ || box->isReadOnly()) return;
+  committing_ = true;
+  std::string name = box->objectName().toStdString();
+  act([this, &name] { CommitBox(program_.app, name); });
+  committing_ = false;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::FocusOut) {
+    // Leaving a box commits it; a message box or a list popping up is not
+    // leaving it.
+    auto reason = static_cast<QFocusEvent*>(e)->reason();
+    if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason) {
+      if (auto* box = qobject_cast<QLineEdit*>(watched)) commit(box);
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void MainWindow::connectEvents() {
+  auto& app = program_.app;
+  for (auto* box : findChildren<QLineEdit*>())
+    if (CommitKindOf(box->objectName().toStdString()) != CommitKind::None) watchBox(box);
+
+  connectButton("cmdMeasStart", [&app] { CmdMeasStart_Click(app); });
+  connectButton("cmdMeasStop", [&app] { CmdMeasStop_Click(app); });
+  connectButton("ChkVglow", [&app] { ChkVglow_Click(app); });
+  connectButton("chkExtVheat", [&app] { ChkExtVheat_Click(app); });
+  connectButton("chkColor", [&app] { GraphControl_Click(app); });
+  connectButton("chkGrid", [&app] { GraphControl_Click(app); });
+  connectButton("optTitleTop", [&app] { OptTitle_Click(app, kTitleTop); });
+  connectButton("optTitleGraph", [&app] { OptTitle_Click(app, kTitleGraph); });
+  connectButton("optTitleOff", [&app] { OptTitle_Click(app, kTitleOff); });
+  connectButton("cmdStore", [&app] { CmdStore_Click(app); });
+  connectButton("cmdClear", [&app] { CmdClear_Click(app); });
+  for (const char* name : {"cmdDebugCom", "cmdCalibration", "cmdSave", "cmdSavePlot", "cmdOpenSetup", "cmdSaveSetup",
+                           "cmdPinsOn", "cmdQT", "cmdDistortion"})
+    connectWindowButton(name);
+
+  auto onList = [this](const char* name, std::function<void()> op) {
+    if (auto* c = findChild<QComboBox*>(name))
+      connect(c, &QComboBox::activated, this, [this, op = std::move(op)](int) { act(op); });
   };
-  auto* lbl = new QLabel(setup);
-  lbl->setObjectName("lblSelectMeasType");
-  lbl->setGeometry(Tw(120), Tw(300), Tw(3000), Tw(255));
-  combo(setup, "cboMeasType", 120, 560, 5600);
-  combo(setup, "cboIaRange", 600, 4300, 1500);
-  combo(setup, "cboIsRange", 2200, 4300, 1500);
-  combo(setup, "cboAverage", 600, 4800, 1500);
-  combo(setup, "cboCompliance", 2200, 4800, 1500);
-  auto* start = new QPushButton(setup);
-  start->setObjectName("cmdMeasStart");
-  start->setGeometry(Tw(120), Tw(5800), Tw(1800), Tw(500));
+  onList("cboMeasType", [&app] { CboMeasType_Click(app); });
+  for (const char* name : {"cboY1Var", "cboY2Var", "cboXScale", "cboY1Line", "cboY1Marker", "cboY1Scale", "cboY2Line",
+                           "cboY2Marker", "cboY2Scale"})
+    onList(name, [&app] { GraphControl_Click(app); });
+
+  plot_->onMouseDown = [this, &app](double x, double y) { act([&app, x, y] { PicScreen_MouseDown(app, x, y); }); };
+  plot_->onClick = [this, &app] { act([&app] { PicScreen_Click(app); }); };
+  if (auto* c = program_.plotCanvas()) c->onChanged = [this] { plot_->update(); };
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+  e->accept();
+  if (closing_) return;
+  closing_ = true;
+  auto& app = program_.app;
+  // The port closes now, without a word to the instrument.
+  if (app.sv.serial && app.sv.serial->isOpen()) app.sv.serial->close();
+  bool looping = InMeasurementLoop(app);
+  if (looping) {
+    // A heater ramp, sweep or quick test is servicing events below this
+    // event. It ends at its next look at the state; what it still tries to
+    // send goes nowhere and its fault messages are not shown.
+    closedPort_ = std::make_unique<ClosedPort>();
+    silent_ = std::make_unique<SilentMessages>();
+    app.sv.serial = closedPort_.get();
+    app.sv.msg = silent_.get();
+    app.st.intMeasStat = kIdle;
+  }
+  program_.unregisterForm("Form1");
+  app.ui.Form1.window.visible = false;
+  // Hide every window now; unloading them (which deletes their widgets) waits
+  // until no loop started from one of them is on the stack.
+  for (WindowState* w : {&app.ui.frmCom.window, &app.ui.frmCal.window, &app.ui.frmQTtriode.window,
+                         &app.ui.frmQTpentode.window, &app.ui.frmDist.window, &app.ui.frmSaveData.window,
+                         &app.ui.frmSavePlot.window, &app.ui.frmPin.window})
+    w->visible = false;
+  program_.pushAll();
+  if (looping) {
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+      if (InMeasurementLoop(program_.app)) return;
+      poll->stop();
+      finishShutDown();
+    });
+    poll->start(10);
+  } else {
+    finishShutDown();
+  }
+}
+
+void MainWindow::finishShutDown() {
+  if (shutDown_) return;
+  shutDown_ = true;
   ShutDown(program_.app);
   program_.pushAll();
-  e->accept();
 }
 
 }  // namespace kelvaro::qt

@@ -6,26 +6,9 @@
 #include <vector>
 
 #include "common/number_text.h"
-#include "quicktest/quicktest_window_logic.h"
-
-// TRANSITION: the set-up and plot operations are landing; until then the
-// calls below do nothing.
-#if __has_include("graph/draw_picture.h")
 #include "graph/draw_picture.h"
-#else
-namespace kelvaro {
-inline void CheckGraphFields(App&) {}
-}
-#endif
-#if __has_include("measure/measurement_setup.h")
 #include "measure/measurement_setup.h"
-#else
-namespace kelvaro {
-inline void CheckMeasFields(App&) {}
-inline void SelectMeas(App&) {}
-inline void ProcessVar2String(App&) {}
-}
-#endif
+#include "quicktest/quicktest_window_logic.h"
 
 namespace kelvaro {
 namespace {

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The serial link to the instrument: 18-character commands sent one character
+// at a time, each echoed back before the next goes out, and 38-character
+// results. Every operation takes the caller's fault flag: when it is true on
+// entry nothing is sent or read; a failure shows its message and sets it.
+#pragma once
+#include <string>
+
+#include "shell/app.h"
+
+namespace kelvaro {
+
+// The two link time limits, measured from the start of each wait.
+inline constexpr double kEchoTimeoutSeconds = 2.0;
+inline constexpr double kResultTimeoutSeconds = 10.0;
+inline constexpr int kCommandLength = 18;
+inline constexpr int kResultLength = 38;
+// The instrument's abort character: the apostrophe, not ASCII ESC.
+inline constexpr char kEscapeChar = '\x27';
+
+// Sends the first 18 characters of `cmd` with the per-character echo check.
+// Opens the port first if it is closed.
+void SndString(App& app, const std::string& cmd, bool& blnFault);
+// Receives the 38-character result of the exchange just sent. Does not open
+// the port. On a time-out `result` holds what arrived so far.
+void RecString(App& app, std::string& result, bool& blnFault);
+// Opens the port if needed and writes the escape character; waits for no echo.
+void SndEsc(App& app);
+
+// Opens "Com Port intCOMport" if it is closed. When it cannot be opened, one
+// warning names the device and the reason, and blnFault is set.
+bool OpenLink(App& app, bool& blnFault);
+// Closes the port if it is open (sends nothing).
+void CloseLink(App& app);
+
+}  // namespace kelvaro

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real serial port. "Com Port n" is COMn on Windows; elsewhere the device
+// comes from the environment variable KELVARO_PORT_<n> when set, else
+// /dev/ttyUSB<n-1>.
+#pragma once
+#include <QSerialPort>
+#include <string>
+
+#include "platform/services.h"
+
+namespace kelvaro::qt {
+
+// The device "Com Port n" stands for on this system.
+std::string DeviceForPort(int portNumber);
+
+class QtSerialPort : public ISerialPort {
+ public:
+  QtSerialPort();
+  bool open(int portNumber) override;
+  std::string errorText() const override { return error_; }
+  bool isOpen() const override { return port_.isOpen(); }
+  void close() override;
+  void writeChar(char c) override;
+  int waiting() override;
+  int readChar() override;
+  bool waitForInput(int ms) override;
+
+ private:
+  QSerialPort port_;
+  std::string error_;
+};
+
+}  // namespace kelvaro::qt

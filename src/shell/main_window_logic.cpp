@@ -93,8 +93,12 @@ bool ReadFields(App& app) {
   }
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     auto& b = boxes[i];
-    if (b.real) *b.real = b.roundReal ? RoundHalfEven(values[i]) : values[i];
-    if (b.integer) *b.integer = ToInteger(values[i]);
+    double taken = values[i];
+    if (b.real) taken = *b.real = b.roundReal ? RoundHalfEven(values[i]) : values[i];
+    if (b.integer) taken = *b.integer = ToInteger(values[i]);
+    // A whole-number box shows the whole number it was taken as (2.5 s of
+    // delay is 2 s), not the fraction typed.
+    if ((b.integer || b.roundReal) && taken != values[i]) b.box->text = FieldText(taken);
   }
   return true;
 }

@@ -1,0 +1,272 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "distortion/distortion_analysis.h"
+
+#include <fasttransforms.h>
+#include <interpolation.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <numbers>
+
+#include "common/number_text.h"
+#include "common/text_file.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr int kVaCol = 6, kVgCol = 4, kIaCol = 1;
+
+struct Curve {
+  int first = 0, rows = 0;
+};
+
+// Runs of equal curve markers from row 0, up to the first row whose marker is
+// not positive (or the end of the live block).
+std::vector<Curve> Census(const MeasurementMatrix& mx) {
+  std::vector<Curve> curves;
+  for (int r = MeasurementMatrix::kLive; r < MeasurementMatrix::kStored; ++r) {
+    int m = mx.marker(r);
+    if (m <= 0) break;
+    if (curves.empty() || mx.marker(r - 1) != m)
+      curves.push_back({r, 1});
+    else
+      ++curves.back().rows;
+  }
+  return curves;
+}
+
+// The interpolation routines cannot take repeated abscissae, and the plane
+// only means something for a Va sweep stepped in Vg with equal curves; such
+// families are refused here with one message rather than left to fail inside
+// the library.
+bool FamilyUsable(const MeasurementMatrix& mx, int xcol, const std::vector<Curve>& curves,
+                  std::string& msg) {
+  if (xcol != kVaCol) {
+    msg = "Distortion analysis needs anode curves swept in Va: set the x-axis variable to Va";
+    return false;
+  }
+  const int p = curves.back().rows;
+  for (std::size_t i = 0; i + 1 < curves.size(); ++i) {
+    if (curves[i].rows != p) {
+      msg = "All curves must have the same number of points: curve " + FieldText(double(i + 1)) + " has " +
+            FieldText(curves[i].rows) + ", the last curve has " + FieldText(p);
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    std::vector<double> va;
+    for (int r = curves[i].first; r < curves[i].first + p; ++r) va.push_back(mx(r, kVaCol));
+    std::sort(va.begin(), va.end());
+    auto dup = std::adjacent_find(va.begin(), va.end());
+    if (dup != va.end()) {
+      msg = "Curve " + FieldText(double(i + 1)) + " has the anode voltage " + FieldText(*dup) +
+            " V more than once; every point of a curve needs its own Va";
+      return false;
+    }
+  }
+  std::vector<double> vg;
+  for (auto& c : curves) vg.push_back(mx(c.first, kVgCol));
+  std::sort(vg.begin(), vg.end());
+  if (vg.front() == vg.back()) {
+    msg = "The curves must be stepped in Vg: all curves have the same grid voltage";
+    return false;
+  }
+  auto dup = std::adjacent_find(vg.begin(), vg.end());
+  if (dup != vg.end()) {
+    msg = "Two curves have the same grid voltage (" + FieldText(*dup) + " V); every curve needs its own Vg";
+    return false;
+  }
+  return true;
+}
+
+double AbsZ(const alglib::complex& z) { return std::hypot(z.x, z.y); }
+
+// "curves.txt": the plane on a fixed Vg x Va grid, for looking at the
+// interpolation outside the program.
+std::string CurvesText(const alglib::spline2dinterpolant& s) {
+  TextWriter w;
+  for (int vg = -16; vg <= 0; ++vg) {
+    w.print("Vg = ").nextZone().print(PrintText(vg)).endLine();
+    for (int va = 0; va <= 400; va += 10)
+      w.print(PrintText(va)).nextZone().print(PrintText(alglib::spline2dcalc(s, va, vg))).endLine();
+  }
+  return w.contents();
+}
+
+bool Analyze(const MeasurementMatrix& mx, int xcol, DistortionSettings& d, const std::filesystem::path& curvesPath,
+             DistortionResults& out, std::vector<std::string>& messages) {
+  auto fail = [&](const std::string& m) {
+    messages.push_back(m);
+    d.blnError = true;
+  };
+
+  // Count.
+  auto curves = Census(mx);
+  out.c = static_cast<int>(curves.size());
+  out.p = curves.empty() ? 0 : curves.back().rows;
+  const int c = out.c, p = out.p;
+  if (c < 3 || p < 5) {
+    fail("At least 3 curves with each 5 points required");
+    return false;
+  }
+  std::string refusal;
+  if (!FamilyUsable(mx, xcol, curves, refusal)) {
+    fail(refusal);
+    return false;
+  }
+
+  // The plane over the Va range that every curve covers.
+  double vaHigh = 1000, vaLow = -1000;
+  for (int i = 0; i < c; ++i) {
+    vaHigh = std::min(vaHigh, mx(i * p + p - 1, kVaCol));
+    vaLow = std::max(vaLow, mx(i * p, kVaCol));
+  }
+  out.vaLow = vaLow;
+  out.vaHigh = vaHigh;
+  if (!(vaHigh > vaLow)) {
+    fail("The curves have no anode-voltage range in common");
+    return false;
+  }
+  alglib::real_1d_array g;
+  g.setlength(kDistGridPoints);
+  for (int k = 0; k < kDistGridPoints; ++k) g[k] = vaLow + k * (vaHigh - vaLow) / (kDistGridPoints - 1);
+
+  alglib::real_2d_array f;
+  f.setlength(c, kDistGridPoints);
+  alglib::real_1d_array vg;
+  vg.setlength(c);
+  double vgLow = 1000, vgHigh = -1000;
+  alglib::real_1d_array x, y;
+  x.setlength(p);
+  y.setlength(p);
+  for (int i = 0; i < c; ++i) {
+    for (int r = 0; r < p; ++r) {
+      x[r] = mx(i * p + r, kVaCol);
+      y[r] = mx(i * p + r, kIaCol);
+    }
+    alglib::spline1dinterpolant curve;
+    alglib::spline1dbuildlinear(x, y, p, curve);
+    for (int k = 0; k < kDistGridPoints; ++k) f[i][k] = alglib::spline1dcalc(curve, g[k]);
+    vg[i] = mx(i * p, kVgCol);
+    vgLow = std::min(vgLow, vg[i]);
+    vgHigh = std::max(vgHigh, vg[i]);
+  }
+  out.vgLow = vgLow;
+  out.vgHigh = vgHigh;
+  alglib::spline2dinterpolant s;
+  alglib::spline2dbuildbicubic(g, vg, f, c, kDistGridPoints, s);
+  auto S = [&s](double va, double vgv) { return alglib::spline2dcalc(s, va, vgv); };
+
+  // The signal swing must stay inside the measured grid voltages...
+  const double vsup = d.dblDistVsupply, rl = d.dblDistRload, vbias = d.dblDistVgrid, vsign = d.dblDistVsign;
+  if (vbias - vsign < vgLow) {
+    fail("Signal amplitude below minimum measured Vg");
+    return false;
+  }
+  if (vbias + vsign > vgHigh) {
+    fail("Signal amplitude above maximum measured Vg");
+    return false;
+  }
+  // ...and the load line must cross the curves inside the measured Va range.
+  if ((vsup - vaHigh) / rl > S(vaHigh, vbias - vsign))
+    fail("Vgrid outside measurement plane, right-side. Decrease Vsupl or Vsign; or increase Rload");
+  if ((vsup - vaLow) / rl < S(vaLow, vbias + vsign))
+    fail("Vgrid outside measurement plane, left-side. Increase Vsupl; or decrease Vsig or Rload");
+  if (d.blnError) return false;
+
+  std::string error;
+  if (!WriteFileAtomically(curvesPath, CurvesText(s), error))
+    messages.push_back("The file " + curvesPath.string() + " could not be written: " + error);
+
+  // Operating points along the load line, by bisection between the low end of
+  // the plane and the supply voltage.
+  const double h = 2 * vsign / (kDistLoadPoints - 1);
+  bool notConverged = false;
+  for (int i = 0; i < kDistLoadPoints; ++i) {
+    const double vgi = (vbias - vsign) + i * h;
+    double lo = vaLow, hi = vsup, va = 0;
+    for (int probe = 0;; ++probe) {
+      va = (lo + hi) / 2;
+      if (probe == kDistMaxProbe) {
+        notConverged = true;
+        break;
+      }
+      double m = S(va, vgi) - (vsup - va) / rl;
+      if (std::abs(m) <= kDistTolerance) break;
+      (m > 0 ? hi : lo) = va;
+    }
+    out.loadVg[i] = vgi;
+    out.loadIa[i] = S(va, vgi);  // the tube current at the final probe
+  }
+  alglib::real_1d_array lvg, lia;
+  lvg.setcontent(kDistLoadPoints, out.loadVg.data());
+  lia.setcontent(kDistLoadPoints, out.loadIa.data());
+  alglib::spline1dinterpolant L;
+  alglib::spline1dbuildlinear(lvg, lia, kDistLoadPoints, L);
+  if (notConverged) {
+    fail("Maximum number of itterations exceeded, please save problem and report.");
+    return false;
+  }
+  auto Lc = [&L](double v) { return alglib::spline1dcalc(L, v); };
+
+  // One period of the anode voltage and its spectrum.
+  alglib::real_1d_array wave;
+  wave.setlength(kDistSamples);
+  for (int j = 0; j < kDistSamples; ++j) {
+    double vgj = vbias + vsign * std::sin(2 * std::numbers::pi * j / kDistSamples);
+    wave[j] = vsup - Lc(vgj) * rl;
+    out.wave[j] = wave[j];
+  }
+  alglib::complex_1d_array z;
+  alglib::fftr1d(wave, kDistSamples, z);
+
+  out.ia0 = Lc(vbias);
+  out.va0 = vsup - out.ia0 * rl;
+  out.ptube = out.ia0 * out.va0;
+  out.psupply = out.ia0 * vsup;
+  out.vaAV = AbsZ(z[0]) / kDistSamples;
+  out.iaAV = (vsup - out.vaAV) / rl;
+  out.pwrTotal = 0;
+  for (int k = 1; k <= 5; ++k) {
+    out.ampl[k] = 2 * AbsZ(z[k]) / kDistSamples;
+    out.pwr[k] = out.ampl[k] * out.ampl[k] / (2 * rl);
+    out.pwrTotal += out.pwr[k];
+  }
+  out.gain = out.ampl[1] / vsign;
+  // A fundamental that shows as 0 means no gain along the load line; what is
+  // left of it is the solver's tolerance, and levels relative to it would be
+  // noise divided by noise.
+  out.ratiosDefined = Decimals(out.ampl[1], 2) != 0;
+  double sum2 = 0;
+  for (int k = 2; k <= 5; ++k) {
+    out.ratio[k] = out.ratiosDefined ? out.ampl[k] / out.ampl[1] : 0;
+    sum2 += out.ratio[k] * out.ratio[k];
+  }
+  out.distTotal = 100 * std::sqrt(sum2);
+  out.vaMin = vsup - Lc(vbias + vsign) * rl;
+  out.vaMax = vsup - Lc(vbias - vsign) * rl;
+  d.dblDistVaMin = out.vaMin;
+  d.dblDistVaMax = out.vaMax;
+  return true;
+}
+
+}  // namespace
+
+bool RunDistortionAnalysis(const MeasurementMatrix& mx, int xcol, DistortionSettings& dist,
+                           const std::filesystem::path& curvesPath, DistortionResults& out,
+                           std::vector<std::string>& messages) {
+  dist.blnError = false;
+  out = DistortionResults{};
+  try {
+    return Analyze(mx, xcol, dist, curvesPath, out, messages);
+  } catch (const alglib::ap_error& e) {
+    messages.push_back("The distortion analysis failed in the interpolation library: " + e.msg);
+  } catch (const std::exception& e) {
+    messages.push_back(std::string("The distortion analysis failed: ") + e.what());
+  }
+  dist.blnError = true;
+  return false;
+}
+
+}  // namespace kelvaro

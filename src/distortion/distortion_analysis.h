@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The distortion analysis of a resistance-loaded stage: the measured anode
+// family becomes an interpolated plane Ia(Va, Vg), a load line is solved on
+// it for a sinusoidal grid signal, and the anode-voltage waveform is taken
+// apart into its harmonics. No windows here; the window code shows the
+// results and the messages.
+#pragma once
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "distortion/distortion_settings.h"
+#include "shell/measurement_matrix.h"
+
+namespace kelvaro {
+
+inline constexpr int kDistGridPoints = 50;   // Va grid of the plane
+inline constexpr int kDistLoadPoints = 51;   // operating points along the load line
+inline constexpr int kDistSamples = 16;      // waveform samples per period
+inline constexpr int kDistMaxProbe = 100;    // the bisection gives up at this probe
+inline constexpr double kDistTolerance = 0.001;  // mA
+
+struct DistortionResults {
+  // The measured family.
+  int c = 0, p = 0;
+  double vaLow = 0, vaHigh = 0, vgLow = 0, vgHigh = 0;
+  // Load line and waveform.
+  std::array<double, kDistLoadPoints> loadVg{}, loadIa{};
+  std::array<double, kDistSamples> wave{};
+  // DC operating point (unrounded; the window rounds for showing).
+  double ia0 = 0, va0 = 0, ptube = 0, psupply = 0;  // mA, V, mW, mW
+  // Under signal.
+  double vaAV = 0, iaAV = 0, gain = 0;
+  // Harmonics 1..5 at indices 1..5 (index 0 unused).
+  std::array<double, 6> ampl{}, pwr{}, ratio{};
+  double pwrTotal = 0, distTotal = 0;
+  // False when the fundamental shows as 0 (no gain along the load line): the
+  // levels relative to it do not exist.
+  bool ratiosDefined = true;
+  double vaMin = 0, vaMax = 0;
+};
+
+// Runs the whole analysis on the live block of `mx`. `xcol` is the plot's X
+// column (the family must be Ia against Va, column 6). Writes "curves.txt"
+// to `curvesPath` once the plane and the signal swing have passed their
+// checks. Every problem adds one message to `messages`, in the order they
+// arise; `dist.blnError`, `dist.dblDistVaMin` and `dist.dblDistVaMax` are
+// updated. Returns true when `out` holds a complete set of results.
+bool RunDistortionAnalysis(const MeasurementMatrix& mx, int xcol, DistortionSettings& dist,
+                           const std::filesystem::path& curvesPath, DistortionResults& out,
+                           std::vector<std::string>& messages);
+
+}  // namespace kelvaro

@@ -200,6 +200,9 @@ void CmdMeasStart_Click(App& app) {
     case kReady:
       if (InMeasurementLoop(app)) return;
       st.intMeasStat = kMeasuring;
+      // Show "In Progress ..." and "Measuring!" while the sweep runs; without
+      // this the button would go on reading "Measure Curve" until the end.
+      CommandUpdate(app);
       DoMeasurement(app);
       CommandUpdate(app);
       break;

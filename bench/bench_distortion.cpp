@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Analyze on a 10-curve anode family, "curves.txt" included. Target: median
+// at most 5 ms. Ten curves of 101 points would need 1010 rows; the live block
+// has 1000, so the family fills it exactly with 100 points per curve.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "distortion/distortion_window_logic.h"
+#include "support/anode_family.h"
+#include "support/fakes.h"
+
+namespace {
+
+void BM_AnalyzeTenCurves(benchmark::State& state) {
+  kelvaro::test::TestApp t;
+  auto& app = t.app;
+  app.st.graph.intXcol = 6;
+  kelvaro::ShowDistortionWindow(app);
+  // A triode-like family: Ia = k (Va / mu + Vg)^1.5 above cut-off.
+  kelvaro::test::FillAnodeFamily(app.st.mx, kelvaro::test::GridSteps(-9, 0, 1), 0, 396, 100, [](double va, double vg) {
+    double drive = std::max(0.0, va / 20 + vg);
+    return 0.3 * std::pow(drive, 1.5);
+  });
+  app.dist.dblDistVsupply = 300;
+  app.dist.dblDistRload = 10;
+  app.dist.dblDistVgrid = -4;
+  app.dist.dblDistVsign = 1;
+  for (auto _ : state) {
+    kelvaro::CmdAnalyze_Click(app);
+    benchmark::DoNotOptimize(app.ui.frmDist.lblFftDistTotal.caption);
+  }
+  if (!t.msg.shown.empty()) state.SkipWithError(t.msg.shown[0].text.c_str());
+}
+BENCHMARK(BM_AnalyzeTenCurves)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

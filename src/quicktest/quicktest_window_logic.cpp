@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "quicktest/quicktest_window_logic.h"
+
+#include <cmath>
+#include <string>
+
+#include "common/number_text.h"
+
+namespace kelvaro {
+namespace {
+
+std::string Box(double v) { return FieldText(Decimals(v, 2)); }
+
+// Percentage of a step; a centre of 0 V has no percentage, so the one in use
+// is kept (the caller then sets the step from it and reports an adjustment).
+double StepPercent(double step, double centre, double keep, bool grid) {
+  if (centre == 0) return keep;
+  double p = step / centre * 100;
+  return grid ? std::fabs(p) : p;
+}
+
+// One voltage with its percentage and step in volts. `which` is 1 (centre),
+// 2 (percentage) or 3 (step) of a field code; returns true when anything
+// had to be adjusted.
+bool CheckVoltage(int which, double box, double& v, double& p, double& s, VoltageRange r, bool grid) {
+  bool adjusted = false;
+  auto step = [&] { s = grid ? std::fabs(v / 100 * p) : v / 100 * p; };
+  switch (which) {
+    case 1:
+      v = box;
+      if (v < r.min) { v = r.min; adjusted = true; }
+      if (v > r.max) { v = r.max; adjusted = true; }
+      step();
+      break;
+    case 2:
+      p = box;
+      if (p < 0) { p = 0; adjusted = true; }
+      if (p > 100) { p = 100; adjusted = true; }
+      step();
+      break;
+    default:
+      s = box;
+      if (s < 0) { s = 0; adjusted = true; }
+      if (v == 0) {
+        // A step cannot be turned into a percentage of 0 V: keep the
+        // percentage and the step it gives.
+        step();
+        if (s != box) adjusted = true;
+      } else {
+        p = StepPercent(s, v, p, grid);
+      }
+      break;
+  }
+  if (v + s > r.max) {
+    s = r.max - v;
+    p = StepPercent(s, v, p, grid);
+    adjusted = true;
+  }
+  if (v - s < r.min) {
+    s = v - r.min;
+    p = StepPercent(s, v, p, grid);
+    adjusted = true;
+  }
+  return adjusted;
+}
+
+bool CheckNominal(double box, double& nom, double max) {
+  nom = box;
+  if (nom < 0) { nom = 0; return true; }
+  if (nom > max) { nom = max; return true; }
+  return false;
+}
+
+// What a field code refers to in one window.
+struct FieldRef {
+  TextBox* box = nullptr;
+  const char* quantity = "";
+  double* value = nullptr;  // the member that the box shows
+};
+
+FieldRef TriodeField(App& app, int code) {
+  auto& q = app.st.qt;
+  auto& w = app.ui.frmQTtriode;
+  switch (code) {
+    case kQTVa1: return {&w.txtVa1, "Va1 (V)", &q.dblQTTVa1};
+    case kQTVa1Proc: return {&w.txtVa1Proc, "Va1 stepping (%)", &q.dblQTTVa1Proc};
+    case kQTVa1Step: return {&w.txtVa1Step, "Va1 stepping (V)", &w.dblVa1Step};
+    case kQTVa2: return {&w.txtVa2, "Va2 (V)", &q.dblQTTVa2};
+    case kQTVa2Proc: return {&w.txtVa2Proc, "Va2 stepping (%)", &q.dblQTTVa2Proc};
+    case kQTVa2Step: return {&w.txtVa2Step, "Va2 stepping (V)", &w.dblVa2Step};
+    case kQTVg: return {&w.txtVg, "Vg (V)", &q.dblQTTVg};
+    case kQTVgProc: return {&w.txtVgProc, "Vg stepping (%)", &q.dblQTTVgProc};
+    case kQTVgStep: return {&w.txtVgStep, "Vg stepping (V)", &w.dblVgStep};
+    case kQTIa1Nom: return {&w.txtIa1Nom, "Nominal Ia1 (mA)", &q.dblQTTIa1Nom};
+    case kQTIa2Nom: return {&w.txtIa2Nom, "Nominal Ia2 (mA)", &q.dblQTTIa2Nom};
+    case kQTRaNom: return {&w.txtRaNom, "Nominal Ra (kohm)", &q.dblQTTRaNom};
+    case kQTGmNom: return {&w.txtGmNom, "Nominal gm (mA/V)", &q.dblQTTGmNom};
+    case kQTMuNom: return {&w.txtMuNom, "Nominal mu", &q.dblQTTMuNom};
+    default: return {};
+  }
+}
+
+FieldRef PentodeField(App& app, int code) {
+  auto& q = app.st.qt;
+  auto& w = app.ui.frmQTpentode;
+  switch (code) {
+    case kQTVa1: return {&w.txtVa, "Va (V)", &q.dblQTPVa};
+    case kQTVa1Proc: return {&w.txtVaProc, "Va stepping (%)", &q.dblQTPVaProc};
+    case kQTVa1Step: return {&w.txtVaStep, "Va stepping (V)", &w.dblVaStep};
+    case kQTVa2: return {&w.txtVs, "Vs (V)", &q.dblQTPVs};
+    case kQTVa2Proc: return {&w.txtVsProc, "Vs stepping (%)", &q.dblQTPVsProc};
+    case kQTVa2Step: return {&w.txtVsStep, "Vs stepping (V)", &w.dblVsStep};
+    case kQTVg: return {&w.txtVg, "Vg (V)", &q.dblQTPVg};
+    case kQTVgProc: return {&w.txtVgProc, "Vg stepping (%)", &q.dblQTPVgProc};
+    case kQTVgStep: return {&w.txtVgStep, "Vg stepping (V)", &w.dblVgStep};
+    case kQTIa1Nom: return {&w.txtIaNom, "Nominal Ia (mA)", &q.dblQTPIaNom};
+    case kQTIa2Nom: return {&w.txtIsNom, "Nominal Is (mA)", &q.dblQTPIsNom};
+    case kQTRaNom: return {&w.txtRaNom, "Nominal Ra (kohm)", &q.dblQTPRaNom};
+    case kQTGmNom: return {&w.txtGmNom, "Nominal gm (mA/V)", &q.dblQTPGmNom};
+    case kQTMuNom: return {&w.txtMuNom, "Nominal mu1", &q.dblQTPMuNom};
+    default: return {};
+  }
+}
+
+// The three voltages of a window and their members, in code order 2x, 3x, 4x.
+struct Voltages {
+  double *v1, *p1, *s1, *v2, *p2, *s2, *g, *pg, *sg;
+  double* nominal[5];
+};
+
+// Shared body of both windows' CheckFields.
+void CheckFields(App& app, int code, const FieldRef& f, const Voltages& x, void (*update)(App&)) {
+  if (!f.box) return;
+  double box = 0;
+  if (!ParseNumber(f.box->text, box)) {
+    app.warn(std::string(f.quantity) + " must be a number; the value in use is kept.");
+    f.box->text = Box(*f.value);
+    return;
+  }
+  VoltageRange anode = QTAnodeRange(app.st.cal.intVersion);
+  VoltageRange grid = QTGridRange(app.ui.Form1.ChkVglow.value);
+  bool adjusted = false;
+  int group = code / 10, which = code % 10;
+  if (group == 2) adjusted = CheckVoltage(which, box, *x.v1, *x.p1, *x.s1, anode, false);
+  if (group == 3) adjusted = CheckVoltage(which, box, *x.v2, *x.p2, *x.s2, anode, false);
+  if (group == 4) adjusted = CheckVoltage(which, box, *x.g, *x.pg, *x.sg, grid, true);
+  if (group == 1 && which >= 1 && which <= 5)
+    adjusted = CheckNominal(box, *x.nominal[which - 1], code == kQTGmNom ? 100 : 1000);
+  update(app);
+  if (adjusted) app.warn(kQTAdjustedMessage);
+}
+
+bool KnownCode(int code) {
+  int g = code / 10, w = code % 10;
+  return (g == 1 && w >= 1 && w <= 5) || ((g == 2 || g == 3 || g == 4) && w >= 1 && w <= 3);
+}
+
+void Show(WindowState& w) {
+  w.loaded = true;
+  w.visible = true;
+}
+
+}  // namespace
+
+VoltageRange QTAnodeRange(int intVersion) {
+  if (intVersion == 1) return {2, 300};
+  if (intVersion == 2) return {2, 1000};
+  return {0, 50};
+}
+
+VoltageRange QTGridRange(bool vgLow) { return vgLow ? VoltageRange{-10, 5} : VoltageRange{-100, 0}; }
+
+void UpdateFieldsTriode(App& app) {
+  auto& q = app.st.qt;
+  auto& w = app.ui.frmQTtriode;
+  w.dblVa1Step = q.dblQTTVa1 / 100 * q.dblQTTVa1Proc;
+  w.dblVa2Step = q.dblQTTVa2 / 100 * q.dblQTTVa2Proc;
+  w.dblVgStep = std::fabs(q.dblQTTVg / 100) * q.dblQTTVgProc;
+  w.txtVa1.text = Box(q.dblQTTVa1);
+  w.txtVa1Proc.text = Box(q.dblQTTVa1Proc);
+  w.txtVa1Step.text = Box(w.dblVa1Step);
+  w.txtVa2.text = Box(q.dblQTTVa2);
+  w.txtVa2Proc.text = Box(q.dblQTTVa2Proc);
+  w.txtVa2Step.text = Box(w.dblVa2Step);
+  w.txtVg.text = Box(q.dblQTTVg);
+  w.txtVgProc.text = Box(q.dblQTTVgProc);
+  w.txtVgStep.text = Box(w.dblVgStep);
+  w.txtIa1Nom.text = Box(q.dblQTTIa1Nom);
+  w.txtIa2Nom.text = Box(q.dblQTTIa2Nom);
+  w.txtRaNom.text = Box(q.dblQTTRaNom);
+  w.txtGmNom.text = Box(q.dblQTTGmNom);
+  w.txtMuNom.text = Box(q.dblQTTMuNom);
+}
+
+void UpdateFieldsPentode(App& app) {
+  auto& q = app.st.qt;
+  auto& w = app.ui.frmQTpentode;
+  w.dblVaStep = q.dblQTPVa / 100 * q.dblQTPVaProc;
+  w.dblVsStep = q.dblQTPVs / 100 * q.dblQTPVsProc;
+  w.dblVgStep = std::fabs(q.dblQTPVg / 100) * q.dblQTPVgProc;
+  w.txtVa.text = Box(q.dblQTPVa);
+  w.txtVaProc.text = Box(q.dblQTPVaProc);
+  w.txtVaStep.text = Box(w.dblVaStep);
+  w.txtVs.text = Box(q.dblQTPVs);
+  w.txtVsProc.text = Box(q.dblQTPVsProc);
+  w.txtVsStep.text = Box(w.dblVsStep);
+  w.txtVg.text = Box(q.dblQTPVg);
+  w.txtVgProc.text = Box(q.dblQTPVgProc);
+  w.txtVgStep.text = Box(w.dblVgStep);
+  w.txtIaNom.text = Box(q.dblQTPIaNom);
+  w.txtIsNom.text = Box(q.dblQTPIsNom);
+  w.txtRaNom.text = Box(q.dblQTPRaNom);
+  w.txtGmNom.text = Box(q.dblQTPGmNom);
+  w.txtMuNom.text = Box(q.dblQTPMuNom);
+}
+
+void CheckFieldsTriode(App& app, int code) {
+  if (!KnownCode(code)) return;
+  EnsureTriodeLoaded(app);
+  auto& q = app.st.qt;
+  auto& w = app.ui.frmQTtriode;
+  Voltages x{&q.dblQTTVa1, &q.dblQTTVa1Proc, &w.dblVa1Step, &q.dblQTTVa2, &q.dblQTTVa2Proc, &w.dblVa2Step,
+             &q.dblQTTVg, &q.dblQTTVgProc, &w.dblVgStep,
+             {&q.dblQTTIa1Nom, &q.dblQTTIa2Nom, &q.dblQTTRaNom, &q.dblQTTGmNom, &q.dblQTTMuNom}};
+  CheckFields(app, code, TriodeField(app, code), x, &UpdateFieldsTriode);
+}
+
+void CheckFieldsPentode(App& app, int code) {
+  if (!KnownCode(code)) return;
+  EnsurePentodeLoaded(app);
+  auto& q = app.st.qt;
+  auto& w = app.ui.frmQTpentode;
+  Voltages x{&q.dblQTPVa, &q.dblQTPVaProc, &w.dblVaStep, &q.dblQTPVs, &q.dblQTPVsProc, &w.dblVsStep,
+             &q.dblQTPVg, &q.dblQTPVgProc, &w.dblVgStep,
+             {&q.dblQTPIaNom, &q.dblQTPIsNom, &q.dblQTPRaNom, &q.dblQTPGmNom, &q.dblQTPMuNom}};
+  CheckFields(app, code, PentodeField(app, code), x, &UpdateFieldsPentode);
+}
+
+void EnsureTriodeLoaded(App& app) {
+  auto& w = app.ui.frmQTtriode;
+  if (w.window.loaded) return;
+  bool visible = w.window.visible;
+  w = FrmQTtriodeControls{};
+  w.window.loaded = true;
+  w.window.visible = visible;
+  UpdateFieldsTriode(app);
+}
+
+void EnsurePentodeLoaded(App& app) {
+  auto& w = app.ui.frmQTpentode;
+  if (w.window.loaded) return;
+  bool visible = w.window.visible;
+  w = FrmQTpentodeControls{};
+  w.window.loaded = true;
+  w.window.visible = visible;
+  UpdateFieldsPentode(app);
+}
+
+void FrmQTtriode_Unload(App& app) { app.ui.frmQTtriode = FrmQTtriodeControls{}; }
+void FrmQTpentode_Unload(App& app) { app.ui.frmQTpentode = FrmQTpentodeControls{}; }
+
+void ShowQuickTestWindow(App& app) {
+  if (app.st.qt.intQTtype == 1) {
+    EnsureTriodeLoaded(app);
+    Show(app.ui.frmQTtriode.window);
+  } else if (app.st.qt.intQTtype == 2) {
+    EnsurePentodeLoaded(app);
+    Show(app.ui.frmQTpentode.window);
+  }
+}
+
+void QTTChkPentode_Click(App& app) {
+  auto& t = app.ui.frmQTtriode;
+  t.window.visible = false;
+  t.chkPentode.value = false;
+  app.st.qt.intQTtype = 2;
+  EnsurePentodeLoaded(app);
+  Show(app.ui.frmQTpentode.window);
+}
+
+void QTPChkTriode_Click(App& app) {
+  auto& p = app.ui.frmQTpentode;
+  p.window.visible = false;
+  p.chkTriode.value = false;
+  app.st.qt.intQTtype = 1;
+  EnsureTriodeLoaded(app);
+  Show(app.ui.frmQTtriode.window);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The two quick-test windows: their boxes, checks and buttons.
+#pragma once
+#include "shell/app.h"
+
+namespace kelvaro {
+
+// Box codes of CheckFields (the same for both windows).
+enum QTFieldCode : int {
+  kQTIa1Nom = 11, kQTIa2Nom = 12, kQTRaNom = 13, kQTGmNom = 14, kQTMuNom = 15,
+  kQTVa1 = 21, kQTVa1Proc = 22, kQTVa1Step = 23,
+  kQTVa2 = 31, kQTVa2Proc = 32, kQTVa2Step = 33,
+  kQTVg = 41, kQTVgProc = 42, kQTVgStep = 43,
+};
+
+inline constexpr const char* kQTAdjustedMessage = "Some values have been adjusted to accomodate maximum bias ranges";
+inline constexpr const char* kQTHeaterMessage = "Quicktest only possible when heater is on";
+
+struct VoltageRange {
+  double min, max;
+};
+// Anode and screen range of the hardware version; grid range of "Vg low".
+VoltageRange QTAnodeRange(int intVersion);
+VoltageRange QTGridRange(bool vgLow);
+
+// Recomputes the window's steps in volts and rewrites every box from
+// QuickTestSettings (2 decimals).
+void UpdateFieldsTriode(App& app);
+void UpdateFieldsPentode(App& app);
+
+// Commit of one box (Enter or loss of focus): reads it, clamps to the ranges,
+// refreshes all boxes and warns once when anything was adjusted. A text that
+// is not a number gets its own warning and the box shows the value in use.
+void CheckFieldsTriode(App& app, int code);
+void CheckFieldsPentode(App& app, int code);
+
+// Loads the window's controls in their design state and fills the boxes,
+// without showing it, unless it is loaded already.
+void EnsureTriodeLoaded(App& app);
+void EnsurePentodeLoaded(App& app);
+
+// Closing with the title bar: back to the design state, not loaded.
+void FrmQTtriode_Unload(App& app);
+void FrmQTpentode_Unload(App& app);
+
+// The main window's "Quick Test": intQTtype 1 shows the triode window, 2 the
+// pentode window, anything else nothing.
+void ShowQuickTestWindow(App& app);
+
+// Buttons and switch boxes of the windows.
+void QTTCmdTest_Click(App& app);
+void QTPCmdTest_Click(App& app);
+void QTTCmdReport_Click(App& app);
+void QTPCmdReport_Click(App& app);
+void QTTChkPentode_Click(App& app);  // triode window's "pentode": switch over
+void QTPChkTriode_Click(App& app);   // pentode window's "triode": switch over
+
+}  // namespace kelvaro

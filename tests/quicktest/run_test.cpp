@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Plans and runs of the quick tests against the simulated instrument.
+#include "quicktest/quicktest_run.h"
+
+#include <gtest/gtest.h>
+
+#include "common/number_text.h"
+#include "link/command_strings.h"
+#include "measure/compose_matrix.h"
+#include "measure/measurement_run.h"
+#include "measure/measurement_setup.h"
+#include "measure/measurement_types.h"
+#include "quicktest/quicktest_plan.h"
+#include "quicktest/quicktest_window_logic.h"
+#include "support/sim_app.h"
+
+namespace kelvaro {
+namespace {
+
+// The simulator with a sweep set-up selected and the heater on (state 4).
+struct QuickRig : test::SimApp {
+  QuickRig() {
+    app.st.blnFormReady = true;
+    FillMeasTypeList(app);
+    app.ui.Form1.cboMeasType.select(kTypeVaVg);
+    CboMeasType_Click(app);
+    app.st.intMeasStat = kReady;
+    // The simulated triode has a mu of about 100: at 250 V it conducts
+    // above some -2.5 V of grid.
+    app.st.qt.dblQTTVg = -1.5;
+    msg.clear();
+  }
+  int count(const std::string& code) const {
+    int n = 0;
+    for (auto& c : instrument.commands()) n += c.rfind(code, 0) == 0;
+    return n;
+  }
+};
+
+struct PlanRow {
+  double va, vs, vg;
+};
+
+void ExpectPlan(const MeasurementMatrix& mx, const std::vector<PlanRow>& rows, double vf) {
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(mx(r, 0), -1);
+    EXPECT_NEAR(mx(r, 6), rows[r].va, 1e-9);
+    EXPECT_NEAR(mx(r, 5), rows[r].vs, 1e-9);
+    EXPECT_NEAR(mx(r, 4), rows[r].vg, 1e-9);
+    EXPECT_EQ(mx(r, 3), vf);
+  }
+  EXPECT_EQ(mx(static_cast<int>(rows.size()), 0), 0);
+}
+
+TEST(QuickTestPlan, TriodeRowsAroundTheCentre) {
+  QuickRig r;
+  auto& q = r.app.st.qt;
+  q.dblQTTVa1 = 250; q.dblQTTVa2 = 200; q.dblQTTVg = -5;
+  ComposeQTTMatrix(r.app);
+  double vf = FirstPointHeater(r.app);
+  EXPECT_GT(vf, 0);
+  ExpectPlan(r.app.st.mx, {{225, 180, -5}, {250, 200, -5.5}, {250, 200, -5}, {250, 200, -4.5}, {275, 220, -5}}, vf);
+}
+
+TEST(QuickTestPlan, PentodeRowsAroundTheCentre) {
+  QuickRig r;
+  auto& q = r.app.st.qt;
+  q.dblQTPVa = 250; q.dblQTPVs = 150; q.dblQTPVg = -2;
+  ComposeQTPMatrix(r.app);
+  ExpectPlan(r.app.st.mx,
+             {{250, 150, -2.2}, {250, 150, -2}, {250, 150, -1.8}, {225, 150, -2}, {275, 150, -2}, {250, 135, -2},
+              {250, 165, -2}},
+             FirstPointHeater(r.app));
+}
+
+TEST(QuickTestPlan, GridStepIsAnAbsoluteValue) {
+  MeasurementMatrix mx;
+  QuickTestSettings q;
+  q.dblQTTVg = 2;
+  q.dblQTPVg = 2;
+  WriteQTTPlan(mx, q, 6.3);
+  EXPECT_NEAR(mx(1, 4), 1.8, 1e-12);
+  EXPECT_NEAR(mx(3, 4), 2.2, 1e-12);
+  WriteQTPPlan(mx, q, 6.3);
+  EXPECT_NEAR(mx(0, 4), 1.8, 1e-12);
+  EXPECT_NEAR(mx(2, 4), 2.2, 1e-12);
+}
+
+TEST(QuickTestRun, TriodeRunMeasuresFivePointsAndAnalyses) {
+  QuickRig r;
+  r.app.ui.Form1.chkBeep.value = true;
+  std::string captionDuringRun;
+  int stateDuringRun = -1;
+  r.pump.actions[1] = [&] {
+    captionDuringRun = r.app.ui.frmQTtriode.cmdTest.caption;
+    stateDuringRun = r.app.st.intMeasStat;
+  };
+  QTTCmdTest_Click(r.app);
+  EXPECT_EQ(captionDuringRun, "Wait!");
+  EXPECT_EQ(stateDuringRun, kMeasuring);
+  auto& cmds = r.instrument.commands();
+  ASSERT_FALSE(cmds.empty());
+  EXPECT_EQ(cmds.front().substr(0, 2), "00");
+  EXPECT_EQ(r.count("10"), 5);
+  EXPECT_EQ(r.count("20"), 0);  // no delay, no settling command
+  EXPECT_EQ(cmds.back(), kEndCommand);
+  EXPECT_EQ(r.app.st.intMeasStat, kReady);
+  EXPECT_TRUE(r.port.isOpen());
+  EXPECT_TRUE(r.msg.shown.empty());
+  EXPECT_EQ(r.tone.beeps.size(), 2u);
+  auto& mx = r.app.st.mx;
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(mx(row, 0), 1) << row;
+  EXPECT_EQ(mx(5, 0), 0);
+  auto& w = r.app.ui.frmQTtriode;
+  EXPECT_EQ(w.cmdTest.caption, "Test");
+  EXPECT_GT(mx(2, 1), 0);
+  EXPECT_EQ(w.lblIa1.caption, FieldText(Decimals(mx(2, 1), 2)));
+  EXPECT_EQ(w.lblIa2.caption, FieldText(Decimals(mx(2, 2), 2)));
+  // A twin triode has a finite Ra and gm, so mu is a number.
+  EXPECT_NE(w.lblMu1.caption, "N.A.");
+  EXPECT_NE(w.lblMu2.caption, "N.A.");
+  EXPECT_NE(w.lblVa1Ia1.caption, "- - -");
+}
+
+TEST(QuickTestRun, PentodeRunMeasuresSevenPoints) {
+  QuickRig r;
+  r.instrument.setTube("pentode");
+  QTPCmdTest_Click(r.app);
+  EXPECT_EQ(r.count("10"), 7);
+  EXPECT_EQ(r.instrument.commands().back(), kEndCommand);
+  EXPECT_TRUE(r.msg.shown.empty());
+  EXPECT_TRUE(r.tone.beeps.empty());  // "Beep" not ticked
+  auto& w = r.app.ui.frmQTpentode;
+  EXPECT_EQ(w.cmdTest.caption, "Test");
+  EXPECT_EQ(w.lblIs.caption, FieldText(Decimals(r.app.st.mx(1, 2), 2)));
+  EXPECT_NE(w.lblMu1.caption, "- - -");
+  EXPECT_NE(w.lblIaVg.caption, "> 200");
+}
+
+TEST(QuickTestRun, FaultDuringTheSettingsMeasuresNothing) {
+  QuickRig r;
+  r.instrument.injectFault({sim::FaultKind::Silence, 0, 1});
+  QTTCmdTest_Click(r.app);
+  EXPECT_EQ(r.count("10"), 0);
+  EXPECT_EQ(r.count("30"), 0);
+  ASSERT_FALSE(r.msg.shown.empty());
+  EXPECT_EQ(r.msg.texts().back(), "Fix Connection with Kelvaro and Restart Measurement");
+  EXPECT_EQ(r.app.st.intMeasStat, kIdle);
+  EXPECT_FALSE(r.port.isOpen());
+  auto& w = r.app.ui.frmQTtriode;
+  EXPECT_EQ(w.cmdTest.caption, "Test");
+  EXPECT_EQ(w.lblIa1.caption, "- - -");  // no analysis
+  EXPECT_EQ(w.lblMu1.caption, "- - -");
+}
+
+TEST(QuickTestRun, FaultOnAPointStopsTheRun) {
+  QuickRig r;
+  // Command 0 is the settings, 1 the first point, 2 the second.
+  r.instrument.injectFault({sim::FaultKind::BadHex, 2, 5});
+  QTPCmdTest_Click(r.app);
+  EXPECT_EQ(r.count("10"), 2);
+  EXPECT_EQ(r.count("30"), 0);
+  EXPECT_EQ(r.msg.texts().back(), "Fix Connection with Kelvaro and Restart Measurement");
+  EXPECT_EQ(r.app.st.intMeasStat, kIdle);
+  EXPECT_EQ(r.app.ui.frmQTpentode.cmdTest.caption, "Test");
+  EXPECT_EQ(r.app.ui.frmQTpentode.lblIa.caption, "- - -");
+}
+
+TEST(QuickTestRun, AbortAfterTwoPointsStillEndsAndAnalyses) {
+  QuickRig r;
+  r.app.ui.Form1.chkBeep.value = true;
+  // Each point services events once before it is sent: abort while the
+  // second point is starting; that point is still measured.
+  r.pump.actions[2] = [&] { CmdMeasStop_Click(r.app); };
+  QTTCmdTest_Click(r.app);
+  EXPECT_EQ(r.count("10"), 2);
+  EXPECT_EQ(r.instrument.commands().back(), kEndCommand);
+  EXPECT_EQ(r.app.st.intMeasStat, kReady);
+  EXPECT_TRUE(r.tone.beeps.empty());
+  EXPECT_TRUE(r.msg.shown.empty());
+  auto& mx = r.app.st.mx;
+  EXPECT_EQ(mx(0, 0), 1);
+  EXPECT_EQ(mx(1, 0), 1);
+  EXPECT_EQ(mx(2, 0), -1);
+  auto& w = r.app.ui.frmQTtriode;
+  EXPECT_EQ(w.cmdTest.caption, "Test");
+  EXPECT_EQ(w.lblIa1.caption, FieldText(Decimals(mx(2, 1), 2)));
+  EXPECT_NE(w.lblVa1Ia1.caption, "- - -");
+}
+
+TEST(QuickTestRun, SecondClickDuringARunOnlyWarns) {
+  QuickRig r;
+  r.pump.actions[1] = [&] { QTPCmdTest_Click(r.app); };
+  QTTCmdTest_Click(r.app);
+  EXPECT_EQ(r.msg.texts(), std::vector<std::string>{kQTHeaterMessage});
+  EXPECT_EQ(r.count("10"), 5);
+  EXPECT_EQ(r.app.ui.frmQTpentode.lblIa.caption, "- - -");
+}
+
+TEST(QuickTestRun, TestNeedsTheHeaterOn) {
+  for (int state : {kIdle, kHeating, kMeasuring}) {
+    QuickRig r;
+    r.app.st.intMeasStat = state;
+    QTTCmdTest_Click(r.app);
+    QTPCmdTest_Click(r.app);
+    EXPECT_EQ(r.msg.texts(), (std::vector<std::string>{kQTHeaterMessage, kQTHeaterMessage}));
+    EXPECT_EQ(r.app.st.intMeasStat, state);
+    EXPECT_TRUE(r.instrument.commands().empty());
+    EXPECT_EQ(r.app.ui.frmQTtriode.cmdTest.caption, "Test");
+  }
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -276,7 +276,6 @@ void MainWindow::build() {
   Make<QCheckBox>(misc, "chkExtVheat", 14, 74, 22, 22)->setAccessibleName("Ext. heater supply");
   Make<QLabel>(misc, "lblExtVheat", 36, 76, 150, 18)->setAlignment(Qt::AlignCenter);
   Box(misc, "txtVheat", 196, 74, 70);
-  Heading(misc, "lblExtVheatUnit", 270, 76, 20, "V");
   Make<QPushButton>(misc, "cmdOpenSetup", 10, 128, 183, 34);
   Make<QPushButton>(misc, "cmdSaveSetup", 205, 128, 183, 34);
 
@@ -485,7 +484,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
       poll->stop();
       finishShutDown();
     });
-    poll->start(10);
+    poll->start(0);
   } else {
     finishShutDown();
   }

@@ -1,24 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 
-#include "qt/main_window.h"
-#include "qt/program.h"
-#include "support/fakes.h"
+#include "link/command_strings.h"
+#include "measure/measurement_run.h"
+#include "qt/main_window_harness.h"
 
 namespace kelvaro::qt {
 namespace {
 
-QApplication& Qapp() {
-  static int argc = 1;
-  static char arg0[] = "test_qt";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+using test_support::Harness;
+using test_support::Pump;
+using test_support::Qapp;
 
 TEST(MainWindow, OpensWithListsAndClosesCleanly) {
   Qapp();
@@ -45,6 +47,245 @@ TEST(MainWindow, OpensWithListsAndClosesCleanly) {
   EXPECT_EQ(msg.texts(), std::vector<std::string>{"A new calibration file has been created"});
   EXPECT_TRUE(w->close());
   EXPECT_FALSE(w->isVisible());
+}
+
+// Every control of the window's data has its widget, named after it and with
+// a name a screen reader can say.
+TEST(MainWindow, EveryControlHasItsWidgetAndAName) {
+  Harness h;
+  int controls = 0;
+  h.app().ui.Form1.visit([&](const char* name, auto&) {
+    ++controls;
+    QWidget* w = h.find(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_FALSE(w->accessibleName().isEmpty()) << name;
+  });
+  EXPECT_GT(controls, 80);
+  auto* plot = h.find("picScreen");
+  ASSERT_NE(plot, nullptr);
+  EXPECT_EQ(plot->size(), QSize(551, 361));
+  EXPECT_EQ(h.find<QLineEdit>("txtVar2")->accessibleName(), "Stepping values");
+  EXPECT_EQ(h.find<QLineEdit>("txtY1max")->accessibleName(), "Y1 max");
+  EXPECT_EQ(h.find<QPushButton>("cmdMeasStop")->accessibleName(), "Abort !");
+}
+
+TEST(MainWindow, StartsWithTheDesignCaptionsAndStates) {
+  Harness h;
+  h.screenshot("main_window_start.png");
+  // The design caption; the state captions come with the first update.
+  EXPECT_EQ(h.find<QPushButton>("cmdMeasStart")->text(), "Heater on !");
+  EXPECT_EQ(h.find<QPushButton>("cmdMeasStop")->text(), "Abort !");
+  EXPECT_EQ(h.find<QLabel>("lblMeasSteppingVariable")->text(), "Stepping Variable (e.g: 15, 20, 25 ... )");
+  EXPECT_EQ(h.find<QLabel>("lblExtVheat")->text(), "Ext. heater supply");
+  EXPECT_EQ(h.find<QCheckBox>("ChkVglow")->text(), "Vg low");
+  EXPECT_TRUE(h.find<QLabel>("lblInProgress")->isHidden());
+  EXPECT_EQ(h.find<QLabel>("lblInProgress")->font().pointSizeF(), 13.5);
+  EXPECT_TRUE(h.find<QLineEdit>("txtVheat")->isHidden());
+  EXPECT_TRUE(h.find<QLineEdit>("txtNameVar1")->isReadOnly());
+  EXPECT_EQ(h.find<QLineEdit>("txtMeasStop")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+  EXPECT_TRUE(h.find<QRadioButton>("optTitleOff")->isChecked());
+  EXPECT_TRUE(h.find<QCheckBox>("chkColor")->isChecked());
+  EXPECT_FALSE(h.find<QCheckBox>("chkKeepPlot")->isChecked());
+  auto* type = h.find<QComboBox>("cboMeasType");
+  EXPECT_EQ(type->count(), 13);
+  EXPECT_EQ(type->currentText(), "I (Vg , Va) with Vs, Vh constant");
+  EXPECT_EQ(h.find<QComboBox>("cboY2Scale")->itemText(3), " Copy");
+  EXPECT_EQ(h.find<QComboBox>("cboAverage")->currentText(), "Automatic");
+  // Buttons whose window is not there yet are visibly disabled, the others
+  // are live.
+  for (const char* name : {"cmdDebugCom", "cmdCalibration", "cmdSave", "cmdSavePlot", "cmdOpenSetup", "cmdSaveSetup",
+                           "cmdPinsOn", "cmdQT", "cmdDistortion"}) {
+    bool registered = static_cast<bool>(h.program->buttonAction(name));
+    EXPECT_EQ(h.find<QPushButton>(name)->isEnabled(), registered) << name;
+  }
+}
+
+// Heats through the button: ping, ten ramp steps, "Measure Curve".
+void HeaterOn(Harness& h) {
+  h.click("cmdMeasStart");
+  ASSERT_EQ(h.app().st.intMeasStat, kReady) << (h.msg.shown.empty() ? "" : h.msg.shown[0].text);
+  ASSERT_EQ(h.find<QPushButton>("cmdMeasStart")->text(), "Measure Curve");
+  h.msg.clear();
+}
+
+TEST(MainWindowCommit, ATypedValueIsTakenBeforeTheButtonActs) {
+  Harness h;
+  HeaterOn(h);
+  h.type("txtMeasStop", "150");  // above the grid maximum of 100
+  h.click("cmdMeasStart");
+  ASSERT_FALSE(h.msg.shown.empty());
+  EXPECT_EQ(h.msg.shown[0].text, "Var1 Stop value has to be less than 100");
+  EXPECT_EQ(h.find<QLineEdit>("txtMeasStop")->text(), "100");
+  // The sweep ran with the corrected stop: the last point of the first curve.
+  auto& mx = h.app().st.mx;
+  EXPECT_GT(mx(10, 0), 0);
+  EXPECT_EQ(mx(10, 4), 100);
+  EXPECT_EQ(h.find<QPushButton>("cmdMeasStart")->text(), "Measure Curve");
+}
+
+TEST(MainWindowCommit, EnterAndLeavingABoxBothCommit) {
+  struct Case {
+    const char* typed;
+    double dblDelay;
+    const char* shown;
+  };
+  Harness h;
+  for (const Case& c : {Case{"2.5", 2, "2"}, Case{"3.5", 4, "4"}, Case{"7", 7, "7"}}) {
+    h.type("txtDelay", c.typed);
+    h.enter("txtDelay");
+    EXPECT_EQ(h.app().st.meas.dblDelay, c.dblDelay) << c.typed;
+    EXPECT_EQ(h.find<QLineEdit>("txtDelay")->text(), c.shown) << c.typed;
+  }
+  // Leaving the box for another one commits it too.
+  h.type("txtDelay", "2.5");
+  h.click("txtConst1");
+  EXPECT_EQ(h.app().st.meas.dblDelay, 2);
+  EXPECT_TRUE(h.msg.shown.empty());
+  // A word is refused with one message and the box shows the value in use.
+  h.type("txtMeasStop", "zero");
+  h.click("txtMeasStart");
+  ASSERT_EQ(h.msg.shown.size(), 1u);
+  EXPECT_NE(h.msg.shown[0].text.find("Var1 Stop"), std::string::npos) << h.msg.shown[0].text;
+  EXPECT_EQ(h.find<QLineEdit>("txtMeasStop")->text(), "0");
+}
+
+TEST(MainWindowHeaterSupply, NoKeepsTheBoxAndAsksNoSecondQuestion) {
+  Harness h;
+  auto* box = h.find<QCheckBox>("chkExtVheat");
+  h.msg.answers = {false};
+  h.click(box);
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_EQ(h.msg.shown.size(), 1u);
+  EXPECT_TRUE(h.find<QLineEdit>("txtVheat")->isHidden());
+  h.msg.clear();
+  h.msg.answers = {true};
+  h.click(box);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(h.msg.shown.size(), 1u);
+  EXPECT_FALSE(h.find<QLineEdit>("txtVheat")->isHidden());
+  EXPECT_EQ(h.find<QLineEdit>("txtVheat")->text(), "19.5");
+
+  // With the heater on the change is refused, without a question.
+  HeaterOn(h);
+  h.click(box);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(h.msg.texts(), std::vector<std::string>{"switch of heater first!"});
+}
+
+TEST(MainWindowButtons, QuickTestOpensThePentodeWindowForType2) {
+  Harness h;
+  if (!h.program->buttonAction("cmdQT")) GTEST_SKIP() << "the quick-test windows are not registered";
+  h.app().st.qt.intQTtype = 2;
+  h.click("cmdQT");
+  QWidget* pentode = h.program->window("frmQTpentode");
+  ASSERT_NE(pentode, nullptr);
+  EXPECT_TRUE(pentode->isVisible());
+  QWidget* triode = h.program->window("frmQTtriode");
+  EXPECT_TRUE(!triode || !triode->isVisible());
+}
+
+TEST(MainWindowPlot, MousePositionsAreUserCoordinates) {
+  struct Case {
+    QPointF pixel;
+    QPointF user;
+  };
+  QSize size(551, 361);
+  for (const Case& c : {Case{{0, 0}, {-200, 1200}}, Case{{551, 361}, {1300, -200}},
+                        Case{{551.0 * 700 / 1500, 361.0 * 700 / 1400}, {500, 500}}}) {
+    QPointF u = PlotView::toUser(c.pixel, size);
+    EXPECT_NEAR(u.x(), c.user.x(), 1e-9);
+    EXPECT_NEAR(u.y(), c.user.y(), 1e-9);
+  }
+  Harness h;
+  // A click in the middle of the plot square sets the cursor there; one on
+  // the margin removes it.
+  h.click(h.find("picScreen"), QPoint(257, 180));
+  QPointF u = PlotView::toUser(QPointF(257, 180), size);
+  EXPECT_EQ(h.app().st.cursor.intCursorX, std::lround(u.x()));
+  EXPECT_EQ(h.app().st.cursor.intCursorY, std::lround(u.y()));
+  EXPECT_TRUE(h.app().st.cursor.blnCursor);
+  h.click(h.find("picScreen"), QPoint(5, 5));
+  EXPECT_FALSE(h.app().st.cursor.blnCursor);
+}
+
+TEST(MainWindowPlot, GraphListsRedrawAndGreyOutAnUnusedAxis) {
+  Harness h;
+  auto* y2 = h.find<QComboBox>("cboY2Var");
+  EXPECT_FALSE(h.find<QLineEdit>("txtY2min")->isEnabled());
+  int paints = h.window()->plot()->paints();
+  y2->setCurrentIndex(2);
+  emit y2->activated(2);
+  Pump();
+  EXPECT_EQ(h.app().st.graph.intY2Var, 2);
+  EXPECT_TRUE(h.find<QLineEdit>("txtY2min")->isEnabled());
+  EXPECT_EQ(h.find<QLabel>("lblY2Unit")->text(), "mA");
+  EXPECT_GT(h.window()->plot()->paints(), paints);
+}
+
+// The user's whole road: heater on, a three-curve sweep on the simulator, the
+// plot shown after every point, back to "Measure Curve".
+TEST(MainWindowSweep, ThreeCurvesArePlottedPointByPoint) {
+  Harness h;
+  h.type("txtVar2", "100 150 200");
+  h.enter("txtVar2");
+  ASSERT_EQ(h.app().st.meas.intVar2Count, 3);
+  HeaterOn(h);
+  std::vector<int> paintsAtDraw;
+  bool sawBusy = false;
+  auto draw = h.app().drawPicture;
+  h.app().drawPicture = [&](App& a) {
+    draw(a);
+    if (a.st.intMeasStat != kMeasuring) return;
+    paintsAtDraw.push_back(h.window()->plot()->paints());
+    sawBusy |= !h.find<QLabel>("lblInProgress")->isHidden() && h.find<QPushButton>("cmdMeasStart")->isHidden();
+    if (paintsAtDraw.size() == 17) h.screenshot("main_window_sweep.png");
+  };
+  std::size_t before = h.instrument.commands().size();
+  h.click("cmdMeasStart");
+  Pump();
+  EXPECT_TRUE(h.msg.shown.empty()) << h.msg.shown[0].text;
+  ASSERT_EQ(paintsAtDraw.size(), 33u);
+  for (std::size_t i = 1; i < paintsAtDraw.size(); ++i)
+    EXPECT_GT(paintsAtDraw[i], paintsAtDraw[i - 1]) << "no repaint between points " << i - 1 << " and " << i;
+  EXPECT_GT(h.window()->plot()->paints(), paintsAtDraw.back());
+  EXPECT_TRUE(sawBusy);
+  // Settings, 33 points, end command.
+  auto& cmds = h.instrument.commands();
+  ASSERT_EQ(cmds.size() - before, 35u);
+  EXPECT_EQ(cmds.back(), kelvaro::kEndCommand);
+  EXPECT_EQ(h.find<QPushButton>("cmdMeasStart")->text(), "Measure Curve");
+  EXPECT_FALSE(h.find<QPushButton>("cmdMeasStart")->isHidden());
+  EXPECT_TRUE(h.find<QLabel>("lblInProgress")->isHidden());
+  EXPECT_EQ(h.app().st.mx(33, 0), 0);
+  EXPECT_EQ(h.app().st.mx(32, 0), 3);
+  h.screenshot("main_window_after_sweep.png");
+}
+
+TEST(MainWindowSweep, ClosingDuringASweepEndsCleanly) {
+  Harness h;
+  h.type("txtVar2", "100 150 200");
+  h.enter("txtVar2");
+  HeaterOn(h);
+  std::size_t commandsAtClose = 0;
+  int points = 0;
+  auto draw = h.app().drawPicture;
+  h.app().drawPicture = [&](App& a) {
+    draw(a);
+    if (a.st.intMeasStat == kMeasuring && ++points == 5) {
+      commandsAtClose = h.instrument.commands().size();
+      QTimer::singleShot(0, h.window(), [&h] { h.window()->close(); });
+    }
+  };
+  h.click("cmdMeasStart");
+  Pump();
+  EXPECT_EQ(points, 5);
+  EXPECT_FALSE(h.port.isOpen());
+  EXPECT_EQ(h.instrument.commands().size(), commandsAtClose);  // nothing sent after the close
+  EXPECT_TRUE(h.msg.shown.empty()) << h.msg.shown[0].text;
+  EXPECT_FALSE(h.window()->isVisible());
+  EXPECT_EQ(h.app().st.intMeasStat, kIdle);
+  // The other windows are unloaded once the loop is off the stack.
+  EXPECT_TRUE(test_support::PumpUntil([&] { return !h.app().ui.frmCom.window.loaded; }));
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ void DoMeasurement(App& app) {
   ComposeMatrix(app);
   SndSettings(app, blnFault);
   // 2.
-  for (int r = 0; r < kLiveRows && st.mx(r, 0) != 0; ++r) {
+  for (int r = 0; r < kLiveRows && st.mx.marker(r) != 0; ++r) {
     if (blnFault || st.intMeasStat != kMeasuring) break;
     MeasurePoint(app, r, blnFault);
     if (!blnFault) Redraw(app);

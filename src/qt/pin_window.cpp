@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "qt/pin_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "files/pins.h"
+#include "files/setup_file.h"
+#include "qt/main_window.h"
+#include "qt/program.h"
+
+namespace kelvaro::qt {
+
+PinWindow::PinWindow(Program& program, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      program_(program) {
+  setObjectName("frmPin");
+  build();
+  binder_.attach(this, program_.app.ui.frmPin);
+  // After attach, so the binder has taken the new position over first.
+  for (int i = 0; i < kPinLists; ++i)
+    connect(findChild<QComboBox*>(QString("cboPin%1").arg(i)), &QComboBox::activated, this, [this] {
+      StorePins(program_.app);
+      program_.pushAll();
+    });
+  connect(findChild<QPushButton*>("cmdPinsClear"), &QPushButton::clicked, this, [this] {
+    ClearPins(program_.app);
+    program_.pushAll();
+  });
+  program_.registerForm("frmPin", &binder_);
+}
+
+PinWindow::~PinWindow() { program_.unregisterForm("frmPin"); }
+
+void PinWindow::build() {
+  constexpr int kRow = 28;
+  setFixedSize(200, 36 + kRow * kPinLists + 56);
+  auto* frame = new QGroupBox("Connections", this);
+  frame->setObjectName("fraConnections");
+  frame->setAccessibleName("Connections");
+  frame->setGeometry(8, 6, 184, 30 + kRow * kPinLists + 48);
+  const auto& f = program_.app.ui.frmPin;
+  for (int i = 0; i < kPinLists; ++i) {
+    QString caption = QString::fromStdString(f.Label2[i].caption);
+    auto* l = new QLabel(frame);
+    l->setObjectName(QString("Label2%1").arg(i));
+    l->setAccessibleName(caption);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setGeometry(6, 24 + kRow * i, 36, 24);
+    auto* c = new QComboBox(frame);
+    c->setObjectName(QString("cboPin%1").arg(i));
+    c->setAccessibleName(i == 0 ? QString("Pin TOP") : QString("Pin %1").arg(i));
+    c->setGeometry(50, 24 + kRow * i, 120, 24);
+    l->setBuddy(c);
+  }
+  auto* clear = new QPushButton(frame);
+  clear->setObjectName("cmdPinsClear");
+  clear->setAccessibleName("Clear");
+  clear->setGeometry(50, 30 + kRow * kPinLists, 120, 32);
+}
+
+void PinWindow::closeEvent(QCloseEvent* e) {
+  UnloadPinWindow(program_.app);
+  e->accept();
+  program_.pushAll();
+}
+
+void RegisterPinWindow(Program& program) {
+  program.addWindow("frmPin", &program.app.ui.frmPin.window,
+                    [](Program& p) -> QWidget* { return new PinWindow(p, p.mainWindow()); });
+  program.setButtonAction("cmdPinsOn", [&program] {
+    ShowPinWindow(program.app);
+    program.pushAll();
+    if (auto* w = program.window("frmPin")) {
+      w->raise();
+      w->activateWindow();
+    }
+  });
+}
+
+void RegisterSetupFileButtons(Program& program) {
+  program.setButtonAction("cmdOpenSetup", [&program] {
+    LoadSetupFile(program.app);
+    program.pushAll();
+  });
+  program.setButtonAction("cmdSaveSetup", [&program] {
+    SaveSetupFile(program.app);
+    program.pushAll();
+  });
+}
+
+}  // namespace kelvaro::qt

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "qt/save_data_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "files/data_export.h"
+#include "qt/main_window.h"
+#include "qt/program.h"
+
+namespace kelvaro::qt {
+namespace {
+
+template <class T>
+T* Make(QWidget* parent, const QString& name, const QString& accessible, int x, int y, int w, int h) {
+  auto* c = new T(parent);
+  c->setObjectName(name);
+  c->setAccessibleName(accessible);
+  c->setGeometry(x, y, w, h);
+  return c;
+}
+
+}  // namespace
+
+SaveDataWindow::SaveDataWindow(Program& program, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      program_(program) {
+  setObjectName("frmSaveData");
+  build();
+  binder_.attach(this, program_.app.ui.frmSaveData);
+  connectEvents();
+  program_.registerForm("frmSaveData", &binder_);
+}
+
+SaveDataWindow::~SaveDataWindow() { program_.unregisterForm("frmSaveData"); }
+
+void SaveDataWindow::build() {
+  setFixedSize(384, 250);
+  auto* frame = new QGroupBox("Parameter: ", this);
+  frame->setObjectName("fraParameter");
+  frame->setAccessibleName("Parameter");
+  frame->setGeometry(10, 8, 150, 232);
+  const auto& f = program_.app.ui.frmSaveData;
+  for (int i = 0; i < 7; ++i) {
+    QString caption = QString::fromStdString(f.Option1[i].caption);
+    Make<QRadioButton>(frame, QString("Option1%1").arg(i), caption, 12, 24 + 29 * i, 130, 24);
+  }
+  Make<QPushButton>(this, "cmdSaveMeasMX", "Save Measurement Matrix", 172, 16, 202, 36);
+  Make<QPushButton>(this, "cmdSaveBlock", "Save as Block", 172, 62, 202, 36);
+  Make<QPushButton>(this, "cmdSaveList", "Save as List", 172, 108, 202, 36);
+  Make<QCheckBox>(this, "chkAddText", "Add Text", 176, 160, 190, 24);
+}
+
+void SaveDataWindow::connectEvents() {
+  auto& app = program_.app;
+  auto button = [this](const char* name, void (*op)(App&)) {
+    auto* b = findChild<QPushButton*>(name);
+    connect(b, &QPushButton::clicked, this, [this, op] {
+      op(program_.app);
+      program_.pushAll();  // the window is closed after every export
+    });
+  };
+  button("cmdSaveMeasMX", CmdSaveMeasMX_Click);
+  button("cmdSaveBlock", CmdSaveBlock_Click);
+  button("cmdSaveList", CmdSaveList_Click);
+  for (int i = 0; i < 7; ++i) {
+    auto* r = findChild<QRadioButton*>(QString("Option1%1").arg(i));
+    connect(r, &QRadioButton::clicked, this, [this, &app, i] {
+      Option1_Click(app, i);
+      binder_.push();
+    });
+  }
+}
+
+void SaveDataWindow::closeEvent(QCloseEvent* e) {
+  UnloadSaveDataWindow(program_.app);
+  e->accept();
+  program_.pushAll();
+}
+
+void RegisterSaveDataWindow(Program& program) {
+  program.addWindow("frmSaveData", &program.app.ui.frmSaveData.window,
+                    [](Program& p) -> QWidget* { return new SaveDataWindow(p, p.mainWindow()); });
+  program.setButtonAction("cmdSave", [&program] {
+    ShowSaveDataWindow(program.app);
+    program.pushAll();
+    if (auto* w = program.window("frmSaveData")) {
+      w->raise();
+      w->activateWindow();
+    }
+  });
+}
+
+}  // namespace kelvaro::qt

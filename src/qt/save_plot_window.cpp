@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "qt/save_plot_window.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "files/plot_save.h"
+#include "qt/main_window.h"
+#include "qt/program.h"
+
+namespace kelvaro::qt {
+
+SavePlotWindow::SavePlotWindow(Program& program, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      program_(program) {
+  setObjectName("frmSavePlot");
+  build();
+  binder_.attach(this, program_.app.ui.frmSavePlot);
+  auto op = [this](void (*f)(App&)) {
+    return [this, f] {
+      f(program_.app);
+      program_.pushAll();
+    };
+  };
+  connect(findChild<QPushButton*>("cmdSavePlot1"), &QPushButton::clicked, this, op(CmdSavePlot1_Click));
+  connect(findChild<QPushButton*>("cmdSavePlot2"), &QPushButton::clicked, this, op(CmdSavePlot2_Click));
+  program_.registerForm("frmSavePlot", &binder_);
+}
+
+SavePlotWindow::~SavePlotWindow() { program_.unregisterForm("frmSavePlot"); }
+
+void SavePlotWindow::build() {
+  setFixedSize(380, 120);
+  auto* frame = new QGroupBox("Save Plot", this);
+  frame->setObjectName("fraSavePlot");
+  frame->setAccessibleName("Save Plot");
+  frame->setGeometry(10, 6, 360, 106);
+  auto* name = new QLabel(frame);
+  name->setObjectName("lblFileName");
+  name->setAccessibleName("File name");
+  name->setGeometry(12, 24, 336, 24);
+  // A long title must stay readable rather than push the buttons away.
+  name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* saveAs = new QPushButton(frame);
+  saveAs->setObjectName("cmdSavePlot1");
+  saveAs->setAccessibleName("Save As ...");
+  saveAs->setGeometry(12, 60, 160, 34);
+  auto* save = new QPushButton(frame);
+  save->setObjectName("cmdSavePlot2");
+  save->setAccessibleName("Save");
+  save->setGeometry(188, 60, 160, 34);
+  save->setDefault(true);
+}
+
+void SavePlotWindow::closeEvent(QCloseEvent* e) {
+  UnloadSavePlotWindow(program_.app);
+  e->accept();
+  program_.pushAll();
+}
+
+void RegisterSavePlotWindow(Program& program) {
+  program.addWindow("frmSavePlot", &program.app.ui.frmSavePlot.window,
+                    [](Program& p) -> QWidget* { return new SavePlotWindow(p, p.mainWindow()); });
+  program.setButtonAction("cmdSavePlot", [&program] {
+    ShowSavePlotWindow(program.app);
+    program.pushAll();
+    if (auto* w = program.window("frmSavePlot")) {
+      w->raise();
+      w->activateWindow();
+    }
+  });
+}
+
+}  // namespace kelvaro::qt

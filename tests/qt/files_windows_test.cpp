@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The "Save Data", "Save Plot" and "Pins" windows and the set-up buttons,
+// driven through their widgets.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstdlib>
+
+#include "main_window_harness.h"
+
+namespace kelvaro::qt {
+namespace {
+
+using test_support::Pump;
+
+struct Files {
+  Files() {
+    test_support::Qapp();
+    ProgramOptions o;
+    o.messages = &msg;
+    o.dialog = &dialog;
+    o.workDir = dir.path();
+    program = std::make_unique<Program>(o);
+    program->start();
+    Pump();
+    msg.clear();
+  }
+  ~Files() {
+    program.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  App& app() { return program->app; }
+  QWidget* open(const char* button, const char* form) {
+    auto action = program->buttonAction(button);
+    EXPECT_TRUE(action) << button;
+    if (action) action();
+    Pump();
+    return program->window(form);
+  }
+  void shot(QWidget* w, const char* file) {
+    if (const char* d = std::getenv("KELVARO_SCREENSHOTS")) w->grab().save(QString(d) + "/" + file);
+  }
+  template <class Form>
+  void expectNamedWidgets(QWidget* window, Form& form) {
+    form.visit([&](const char* name, auto&) {
+      auto* w = window->findChild<QWidget*>(name);
+      ASSERT_TRUE(w) << name;
+      EXPECT_FALSE(w->accessibleName().isEmpty()) << name;
+    });
+  }
+
+  test::TempDir dir;
+  test::MessageRecorder msg;
+  test::ScriptedFileDialog dialog;
+  std::unique_ptr<Program> program;
+};
+
+TEST(FilesWindows, PinWindowStoresAndClearsChoices) {
+  Files f;
+  QWidget* w = f.open("cmdPinsOn", "frmPin");
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Pins");
+  EXPECT_EQ(f.msg.texts(), std::vector<std::string>{"A new pinning file has been created"});
+  f.expectNamedWidgets(w, f.app().ui.frmPin);
+  auto* top = w->findChild<QLabel*>("Label20");
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->text(), "TOP");
+  auto* pin2 = w->findChild<QComboBox*>("cboPin2");
+  ASSERT_TRUE(pin2);
+  ASSERT_EQ(pin2->count(), 15);
+  EXPECT_EQ(pin2->itemText(4), "cathode");
+  pin2->setCurrentIndex(3);
+  emit pin2->activated(3);
+  Pump();
+  EXPECT_EQ(f.app().st.intPin[2], 3);
+  f.shot(w, "frmPin.png");
+  w->findChild<QPushButton*>("cmdPinsClear")->click();
+  Pump();
+  EXPECT_EQ(pin2->currentIndex(), 0);
+  EXPECT_EQ(f.app().st.intPin[2], 0);
+  w->close();
+  Pump();
+  EXPECT_FALSE(f.app().st.blnPinsForm);
+  EXPECT_EQ(f.program->window("frmPin"), nullptr);
+}
+
+TEST(FilesWindows, SaveDataExportsTheChosenQuantityAndCloses) {
+  Files f;
+  auto& mx = f.app().st.mx;
+  for (int r = 0; r < 3; ++r) {
+    mx(r, 0) = 1;
+    mx(r, 2) = 0.25 * r;
+  }
+  mx(3, 0) = 0;
+  QWidget* w = f.open("cmdSave", "frmSaveData");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->windowTitle(), "Save Data");
+  f.expectNamedWidgets(w, f.app().ui.frmSaveData);
+  auto* ia = w->findChild<QRadioButton*>("Option10");
+  auto* is = w->findChild<QRadioButton*>("Option11");
+  ASSERT_TRUE(ia && is);
+  EXPECT_TRUE(ia->isChecked());
+  EXPECT_TRUE(w->findChild<QCheckBox*>("chkAddText")->isChecked());
+  is->click();
+  Pump();
+  EXPECT_FALSE(ia->isChecked());
+  f.shot(w, "frmSaveData.png");
+  auto path = f.dir.path() / "is.kvd";
+  f.dialog.paths.push_back(path.string());
+  w->findChild<QPushButton*>("cmdSaveList")->click();
+  Pump();
+  std::string text = test::ReadFile(path);
+  EXPECT_NE(text.find("Is (mA)"), std::string::npos) << text;
+  EXPECT_NE(text.find(".5 "), std::string::npos) << text;
+  EXPECT_EQ(f.program->window("frmSaveData"), nullptr);
+  // Opened again, it starts from "Ia".
+  w = f.open("cmdSave", "frmSaveData");
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->findChild<QRadioButton*>("Option10")->isChecked());
+}
+
+TEST(FilesWindows, SavePlotWritesTheImageUnderTheTitle) {
+  Files f;
+  QWidget* w = f.open("cmdSavePlot", "frmSavePlot");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->windowTitle(), "Save Plot");
+  f.expectNamedWidgets(w, f.app().ui.frmSavePlot);
+  EXPECT_EQ(w->findChild<QLabel*>("lblFileName")->text(), "Save As:  Title.bmp");
+  f.shot(w, "frmSavePlot.png");
+  w->findChild<QPushButton*>("cmdSavePlot2")->click();
+  Pump();
+  EXPECT_TRUE(f.msg.shown.empty()) << f.msg.shown[0].text;
+  QImage saved(QString::fromStdString((f.dir.path() / "Title.bmp").string()));
+  EXPECT_EQ(saved.size(), QSize(551, 361));
+  EXPECT_EQ(test::ReadFile(f.dir.path() / "Title.bmp").substr(0, 2), "BM");
+  EXPECT_EQ(f.program->window("frmSavePlot"), nullptr);
+}
+
+TEST(FilesWindows, SetupButtonsSaveAndOpen) {
+  Files f;
+  auto path = (f.dir.path() / "s.kvs").string();
+  f.app().ui.Form1.txtTitle.text = "kept";
+  f.dialog.paths.push_back(path);
+  f.program->buttonAction("cmdSaveSetup")();
+  f.app().ui.Form1.txtTitle.text = "changed";
+  f.dialog.paths.push_back(path);
+  f.program->buttonAction("cmdOpenSetup")();
+  Pump();
+  EXPECT_TRUE(f.msg.shown.empty()) << f.msg.shown[0].text;
+  EXPECT_EQ(f.app().ui.Form1.txtTitle.text, "kept");
+  EXPECT_EQ(f.program->mainWindow()->findChild<QWidget*>("cmdOpenSetup")->isEnabled(), true);
+}
+
+}  // namespace
+}  // namespace kelvaro::qt

@@ -1,0 +1,512 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "qt/quicktest_windows.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "qt/main_window.h"
+#include "qt/program.h"
+#include "quicktest/quicktest_window_logic.h"
+
+namespace kelvaro::qt {
+namespace {
+
+constexpr int kRowH = 22;
+
+QFont WindowFont(double points, bool bold = false) {
+  QFont f("MS Sans Serif");
+  f.setStyleHint(QFont::SansSerif);
+  f.setPointSizeF(points);
+  f.setBold(bold);
+  return f;
+}
+
+QLabel* Text(QWidget* parent, const QString& text, int x, int y, int w, Qt::Alignment a = Qt::AlignLeft) {
+  auto* l = new QLabel(text, parent);
+  l->setAlignment(a | Qt::AlignVCenter);
+  l->setGeometry(x, y, w, kRowH);
+  return l;
+}
+
+QLabel* Heading(QWidget* parent, const QString& text, int x, int y, int w) {
+  auto* l = Text(parent, text, x, y, w, Qt::AlignHCenter);
+  l->setFont(WindowFont(12));
+  l->setGeometry(x, y, w, 24);
+  return l;
+}
+
+// A read-out: bordered, centred, "- - -" until an analysis writes it.
+QLabel* Value(QWidget* parent, const char* name, const QString& accessible, int x, int y, int w) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setAccessibleName(accessible);
+  l->setFrameStyle(QFrame::Box | QFrame::Plain);
+  l->setAlignment(Qt::AlignCenter);
+  l->setGeometry(x, y, w, kRowH);
+  return l;
+}
+
+QLabel* Unit(QWidget* parent, const char* name, const QString& accessible, int x, int y, int w) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setAccessibleName(accessible);
+  l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  l->setGeometry(x, y, w, kRowH);
+  return l;
+}
+
+QLabel* Percent(QWidget* parent, const char* name, const QString& accessible, int x, int y, int w) {
+  auto* l = Unit(parent, name, accessible, x, y, w);
+  l->setFont(WindowFont(9.75, true));
+  l->setAlignment(Qt::AlignCenter);
+  return l;
+}
+
+QGroupBox* Frame(QWidget* parent, const char* name, const QString& title, int x, int y, int w, int h) {
+  auto* g = new QGroupBox(title, parent);
+  g->setObjectName(name);
+  g->setAccessibleName(title);
+  g->setGeometry(x, y, w, h);
+  return g;
+}
+
+// A derivative written as a fraction: numerator, bar, denominator.
+class Fraction : public QWidget {
+ public:
+  Fraction(QWidget* parent, const QString& num, const QString& den, int x, int y)
+      : QWidget(parent), num_(num), den_(den) {
+    setAccessibleName(num + " over " + den);
+    setGeometry(x, y, 40, 2 * kRowH);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    int mid = height() / 2;
+    p.drawText(QRect(0, 0, width(), mid - 1), Qt::AlignHCenter | Qt::AlignBottom, num_);
+    p.drawLine(3, mid, width() - 4, mid);
+    p.drawText(QRect(0, mid + 1, width(), mid - 1), Qt::AlignHCenter | Qt::AlignTop, den_);
+  }
+
+ private:
+  QString num_, den_;
+};
+
+// The marks 0, 25 .. 150 between the two bars, spread along their length.
+class BarScale : public QWidget {
+ public:
+  BarScale(QWidget* parent, int x, int y, int w) : QWidget(parent) {
+    setObjectName("lblScale");
+    setAccessibleName("Scale 0 to 150 %");
+    setGeometry(x - 12, y, w + 24, 30);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    int len = width() - 24;
+    for (int i = 0; i <= 6; ++i) {
+      int x = 12 + len * i / 6;
+      p.drawLine(x, 0, x, 5);
+      p.drawLine(x, height() - 6, x, height() - 1);
+      p.drawText(QRect(x - 14, 5, 28, height() - 11), Qt::AlignCenter, QString::number(i * 25));
+    }
+  }
+};
+
+QProgressBar* Bar(QWidget* parent, const char* name, const QString& accessible, int x, int y, int w) {
+  auto* b = new QProgressBar(parent);
+  b->setObjectName(name);
+  b->setAccessibleName(accessible);
+  b->setRange(0, 150);
+  b->setTextVisible(false);
+  b->setGeometry(x, y, w, kRowH);
+  return b;
+}
+
+template <class T>
+T* Named(QWidget* root, const char* name) {
+  return root->findChild<T*>(name);
+}
+
+}  // namespace
+
+QuickTestWindow::QuickTestWindow(Program& program, Kind kind, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      program_(program),
+      kind_(kind),
+      formName_(kind == Kind::Triode ? "frmQTtriode" : "frmQTpentode") {
+  setObjectName(formName_);
+  setFont(WindowFont(9.75));
+  if (kind_ == Kind::Triode) {
+    buildTriode();
+    binder_.attach(this, program_.app.ui.frmQTtriode);
+  } else {
+    buildPentode();
+    binder_.attach(this, program_.app.ui.frmQTpentode);
+  }
+  // After attach: the binder's own handlers must see a click first.
+  connectEvents();
+  program_.registerForm(formName_, &binder_);
+}
+
+QuickTestWindow::~QuickTestWindow() { program_.unregisterForm(formName_); }
+
+QLineEdit* QuickTestWindow::box(QWidget* parent, const char* name, const QString& accessible, int code, int x,
+                                int y, int w) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(name);
+  e->setAccessibleName(accessible);
+  e->setAlignment(Qt::AlignRight);
+  e->setGeometry(x, y, w, kRowH);
+  if (code) {
+    codes_[e] = code;
+    e->installEventFilter(this);
+    connect(e, &QLineEdit::returnPressed, this, [this, code] { check(code); });
+  }
+  return e;
+}
+
+void QuickTestWindow::buildTriode() {
+  setFixedSize(852, 407);
+  // Settings: centre, measured and stepping of each voltage.
+  auto* s = Frame(this, "frmSettings", "Settings", 8, 6, 372, 244);
+  Heading(s, "Center", 44, 20, 76);
+  Heading(s, "Meas", 126, 20, 76);
+  Heading(s, "Stepping", 206, 20, 150);
+  struct Row {
+    const char *label, *centre, *meas, *proc, *step;
+    int code;
+  };
+  const Row rows[] = {{"Va1", "txtVa1", "lblVa1", "txtVa1Proc", "txtVa1Step", 21},
+                      {"Va2", "txtVa2", "lblVa2", "txtVa2Proc", "txtVa2Step", 31},
+                      {"Vg", "txtVg", nullptr, "txtVgProc", "txtVgStep", 41}};
+  int y = 50;
+  for (const auto& r : rows) {
+    QString q = r.label;
+    Text(s, q, 10, y, 34);
+    box(s, r.centre, q + " (V)", r.code, 44, y, 62);
+    Text(s, "V", 108, y, 14);
+    if (r.meas) {
+      Value(s, r.meas, q + " measured (V)", 126, y, 62);
+      Text(s, "V", 190, y, 14);
+    }
+    box(s, r.proc, q + " stepping (%)", r.code + 1, 206, y, 52);
+    Text(s, "%", 260, y, 14);
+    box(s, r.step, q + " stepping (V)", r.code + 2, 278, y, 62);
+    Text(s, "V", 342, y, 14);
+    y += 32;
+  }
+  auto* test = new QPushButton(s);
+  test->setObjectName("cmdTest");
+  test->setAccessibleName("Test");
+  test->setGeometry(10, 150, 90, 28);
+  auto* own = new QCheckBox(s);
+  own->setObjectName("chkTriode");
+  own->setAccessibleName("triode");
+  own->setGeometry(116, 150, 80, 28);
+  auto* other = new QCheckBox(s);
+  other->setObjectName("chkPentode");
+  other->setAccessibleName("pentode");
+  other->setGeometry(200, 150, 90, 28);
+  auto* report = new QPushButton(s);
+  report->setObjectName("cmdReport");
+  report->setAccessibleName("Report");
+  report->setGeometry(10, 182, 90, 28);
+  auto* append = new QCheckBox(s);
+  append->setObjectName("chkAppend");
+  append->setAccessibleName("Append");
+  append->setGeometry(116, 182, 90, 28);
+  Text(s, "Title:", 10, 214, 40);
+  box(s, "txtTitle", "Title", 0, 52, 214, 308)->setAlignment(Qt::AlignLeft);
+
+  // Derivatives of both sections with their nominal values.
+  auto* d = Frame(this, "frmDerivatives", "Derivatives", 388, 6, 456, 244);
+  Heading(d, "Section 1", 88, 20, 106);
+  Heading(d, "Section 2", 208, 20, 106);
+  struct Deriv {
+    const char *name, *num, *den;
+    const char *v1, *u1, *p1, *v2, *u2, *p2, *nom, *nomUnit;
+    const char* figure;
+    int code;
+  };
+  const Deriv ds[] = {
+      {"Ra=", "dVa", "dIa", "lblVa1Ia1", "lblVa1Ia1ohm", "lblRa1Proc", "lblVa2Ia2", "lblVa2Ia2ohm", "lblRa2Proc",
+       "txtRaNom", "(kohm)", "Ra", 13},
+      {"gm=", "dIa", "dVg", "lblIa1Vg", "lblIa1VgmA", "lblGm1Proc", "lblIa2Vg", "lblIa2VgmA", "lblGm2Proc",
+       "txtGmNom", "(mA/V)", "gm", 14},
+      {"mu=", "dVa", "dVg", "lblMu1", nullptr, "lblMu1Proc", "lblMu2", nullptr, "lblMu2Proc", "txtMuNom", "",
+       "mu", 15},
+  };
+  y = 50;
+  for (const auto& r : ds) {
+    QString f = r.figure;
+    Text(d, r.name, 6, y + 11, 34);
+    new Fraction(d, r.num, r.den, 40, y);
+    Value(d, r.v1, f + " section 1", 88, y, 58);
+    if (r.u1) Unit(d, r.u1, f + " section 1 unit", 148, y, 48);
+    else Text(d, "( -- )", 148, y, 48);
+    Percent(d, r.p1, f + " section 1 (% of nominal)", 88, y + 24, 58);
+    Text(d, "%", 148, y + 24, 14);
+    Value(d, r.v2, f + " section 2", 208, y, 58);
+    if (r.u2) Unit(d, r.u2, f + " section 2 unit", 268, y, 48);
+    else Text(d, "( -- )", 268, y, 48);
+    Percent(d, r.p2, f + " section 2 (% of nominal)", 208, y + 24, 58);
+    Text(d, "%", 268, y + 24, 14);
+    Text(d, "Nom", 330, y, 50, Qt::AlignHCenter);
+    box(d, r.nom, "Nominal " + f + (*r.nomUnit ? QString(" ") + r.nomUnit : QString()), r.code, 330, y + 24, 50);
+    Text(d, r.nomUnit, 384, y + 24, 50);
+    y += 64;
+  }
+
+  // Currents with their bars.
+  auto* c = Frame(this, "frmCurrents", "Currents", 8, 256, 836, 143);
+  struct Cur {
+    const char *label, *value, *nom, *bar, *proc, *figure;
+    int code;
+  };
+  const Cur cs[] = {{"Ia1 (mA)", "lblIa1", "txtIa1Nom", "ProgressBar1", "lblIa1Proc", "Ia1", 11},
+                    {"Ia2 (mA)", "lblIa2", "txtIa2Nom", "ProgressBar2", "lblIa2Proc", "Ia2", 12}};
+  y = 30;
+  for (const auto& r : cs) {
+    QString f = r.figure;
+    Text(c, r.label, 10, y, 72);
+    Value(c, r.value, f + " (mA)", 84, y, 62);
+    Text(c, "Nom", 156, y, 30);
+    box(c, r.nom, "Nominal " + f + " (mA)", r.code, 188, y, 56);
+    Bar(c, r.bar, f + " (% of nominal)", 262, y, 480);
+    Percent(c, r.proc, f + " (% of nominal)", 752, y, 50);
+    Text(c, "%", 804, y, 16);
+    y += 70;
+  }
+  new BarScale(c, 262, 55, 480);
+}
+
+void QuickTestWindow::buildPentode() {
+  setFixedSize(852, 406);
+  auto* s = Frame(this, "frmSettings", "Settings", 8, 6, 372, 244);
+  Heading(s, "Center", 44, 20, 76);
+  Heading(s, "Meas", 126, 20, 76);
+  Heading(s, "Stepping", 206, 20, 150);
+  struct Row {
+    const char *label, *centre, *meas, *proc, *step;
+    int code;
+  };
+  const Row rows[] = {{"Va", "txtVa", "lblVa", "txtVaProc", "txtVaStep", 21},
+                      {"Vs", "txtVs", "lblVs", "txtVsProc", "txtVsStep", 31},
+                      {"Vg", "txtVg", nullptr, "txtVgProc", "txtVgStep", 41}};
+  int y = 50;
+  for (const auto& r : rows) {
+    QString q = r.label;
+    Text(s, q, 10, y, 34);
+    box(s, r.centre, q + " (V)", r.code, 44, y, 62);
+    Text(s, "V", 108, y, 14);
+    if (r.meas) {
+      Value(s, r.meas, q + " measured (V)", 126, y, 62);
+      Text(s, "V", 190, y, 14);
+    }
+    box(s, r.proc, q + " stepping (%)", r.code + 1, 206, y, 52);
+    Text(s, "%", 260, y, 14);
+    box(s, r.step, q + " stepping (V)", r.code + 2, 278, y, 62);
+    Text(s, "V", 342, y, 14);
+    y += 32;
+  }
+  auto* test = new QPushButton(s);
+  test->setObjectName("cmdTest");
+  test->setAccessibleName("Test");
+  test->setGeometry(10, 150, 90, 28);
+  auto* other = new QCheckBox(s);
+  other->setObjectName("chkTriode");
+  other->setAccessibleName("triode");
+  other->setGeometry(116, 150, 80, 28);
+  auto* own = new QCheckBox(s);
+  own->setObjectName("chkPentode");
+  own->setAccessibleName("pentode");
+  own->setGeometry(200, 150, 90, 28);
+  auto* report = new QPushButton(s);
+  report->setObjectName("cmdReport");
+  report->setAccessibleName("Report");
+  report->setGeometry(10, 182, 90, 28);
+  auto* append = new QCheckBox(s);
+  append->setObjectName("chkAppend");
+  append->setAccessibleName("Append");
+  append->setGeometry(116, 182, 90, 28);
+  Text(s, "Title:", 10, 214, 40);
+  box(s, "txtTitle", "Title", 0, 52, 214, 308)->setAlignment(Qt::AlignLeft);
+
+  // Derivatives: anode figures left (with nominals), screen figures right.
+  auto* d = Frame(this, "frmDerivatives", "Derivatives", 388, 6, 456, 244);
+  Heading(d, "Ia", 82, 20, 100);
+  Heading(d, "Is", 352, 20, 96);
+  struct Left {
+    const char *name, *num, *den, *value, *unit, *proc, *nom, *nomUnit, *figure;
+    int code;
+  };
+  const Left ls[] = {
+      {"Ra=", "dVa", "dIa", "lblVaIa", "lblVaIaohm", "lblRaProc", "txtRaNom", "(kohm)", "Ra", 13},
+      {"", "dIa", "dVs", "lblIaVs", "lblIaVsmA", nullptr, nullptr, nullptr, "Gm1", 0},
+      {"gm=", "dIa", "dVg", "lblIaVg", "lblIaVgmA", "lblGmProc", "txtGmNom", "(mA/V)", "gm", 14},
+      {"mu1=", "dVa", "dVg", "lblMu1", nullptr, "lblMuProc", "txtMuNom", "", "mu1", 15},
+  };
+  y = 46;
+  for (const auto& r : ls) {
+    QString f = r.figure;
+    Text(d, r.name, 2, y + 11, 38);
+    new Fraction(d, r.num, r.den, 40, y);
+    Value(d, r.value, f, 82, y, 52);
+    if (r.unit) Unit(d, r.unit, f + " unit", 136, y, 46);
+    else Text(d, "( -- )", 136, y, 46);
+    if (r.proc) {
+      Percent(d, r.proc, f + " (% of nominal)", 82, y + 23, 52);
+      Text(d, "%", 136, y + 23, 14);
+      Text(d, "Nom", 182, y, 42, Qt::AlignHCenter);
+      box(d, r.nom, "Nominal " + f + (*r.nomUnit ? QString(" ") + r.nomUnit : QString()), r.code, 182, y + 23,
+          42);
+      Text(d, r.nomUnit, 226, y + 23, 46);
+    }
+    y += 48;
+  }
+  struct Right {
+    const char *name, *num, *den, *value, *unit, *figure;
+  };
+  const Right rs[] = {
+      {"", "dIs", "dVa", "lblIsVa", "lblIsVamA", "Gm2"},
+      {"", "dVs", "dIs", "lblVsIs", "lblVsIsohm", "Rs"},
+      {"", "dIs", "dVg", "lblIsVg", "lblIsVgmA", "Gms"},
+      {"mu2=", "dVs", "dVg", "lblMu2", nullptr, "mu2"},
+  };
+  y = 46;
+  for (const auto& r : rs) {
+    QString f = r.figure;
+    Text(d, r.name, 274, y + 11, 36);
+    new Fraction(d, r.num, r.den, 310, y);
+    Value(d, r.value, f, 352, y, 52);
+    if (r.unit) Unit(d, r.unit, f + " unit", 406, y, 46);
+    else Text(d, "( -- )", 406, y, 46);
+    y += 48;
+  }
+
+  auto* c = Frame(this, "frmCurrents", "Currents", 8, 256, 836, 142);
+  struct Cur {
+    const char *label, *value, *nom, *bar, *proc, *figure;
+    int code;
+  };
+  const Cur cs[] = {{"Ia (mA)", "lblIa", "txtIaNom", "ProgressBar1", "lblIaProc", "Ia", 11},
+                    {"Is (mA)", "lblIs", "txtIsNom", "ProgressBar2", "lblIsProc", "Is", 12}};
+  y = 30;
+  for (const auto& r : cs) {
+    QString f = r.figure;
+    Text(c, r.label, 10, y, 72);
+    Value(c, r.value, f + " (mA)", 84, y, 62);
+    Text(c, "Nom", 156, y, 30);
+    box(c, r.nom, "Nominal " + f + " (mA)", r.code, 188, y, 56);
+    Bar(c, r.bar, f + " (% of nominal)", 262, y, 480);
+    Percent(c, r.proc, f + " (% of nominal)", 752, y, 50);
+    Text(c, "%", 804, y, 16);
+    y += 70;
+  }
+  new BarScale(c, 262, 55, 480);
+}
+
+void QuickTestWindow::connectEvents() {
+  bool triode = kind_ == Kind::Triode;
+  connect(Named<QPushButton>(this, "cmdTest"), &QPushButton::clicked, this,
+          [this, triode] { run(triode ? &QTTCmdTest_Click : &QTPCmdTest_Click); });
+  connect(Named<QPushButton>(this, "cmdReport"), &QPushButton::clicked, this,
+          [this, triode] { run(triode ? &QTTCmdReport_Click : &QTPCmdReport_Click); });
+  // The switch box of the other test; the own one only shows which is in use.
+  auto* sw = Named<QCheckBox>(this, triode ? "chkPentode" : "chkTriode");
+  connect(sw, &QCheckBox::clicked, this, [this, triode] {
+    Program& p = program_;
+    (triode ? QTTChkPentode_Click : QTPChkTriode_Click)(p.app);
+    p.pushAll();
+    if (auto* w = p.window(triode ? "frmQTpentode" : "frmQTtriode")) {
+      w->raise();
+      w->activateWindow();
+    }
+  });
+}
+
+void QuickTestWindow::check(int code) {
+  if (checking_ || closing_) return;
+  checking_ = true;
+  if (kind_ == Kind::Triode) CheckFieldsTriode(program_.app, code);
+  else CheckFieldsPentode(program_.app, code);
+  program_.pushAll();
+  checking_ = false;
+}
+
+void QuickTestWindow::run(void (*operation)(App&)) {
+  if (running_) {
+    // A second click while the run services events: the operation itself
+    // tells the user (the heater message), nothing else happens.
+    operation(program_.app);
+    program_.pushAll();
+    return;
+  }
+  running_ = true;
+  operation(program_.app);
+  running_ = false;
+  if (unloadAfterRun_) {
+    unloadAfterRun_ = false;
+    closing_ = true;
+    if (kind_ == Kind::Triode) FrmQTtriode_Unload(program_.app);
+    else FrmQTpentode_Unload(program_.app);
+  }
+  program_.pushAll();
+}
+
+bool QuickTestWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    auto it = codes_.find(watched);
+    if (it != codes_.end()) check(it->second);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void QuickTestWindow::closeEvent(QCloseEvent* e) {
+  if (running_) {
+    // The run still writes into this window; it is unloaded when it ends.
+    unloadAfterRun_ = true;
+    if (kind_ == Kind::Triode) program_.app.ui.frmQTtriode.window.visible = false;
+    else program_.app.ui.frmQTpentode.window.visible = false;
+    e->ignore();
+    program_.pushAll();
+    return;
+  }
+  closing_ = true;
+  if (kind_ == Kind::Triode) FrmQTtriode_Unload(program_.app);
+  else FrmQTpentode_Unload(program_.app);
+  e->accept();
+  program_.pushAll();
+}
+
+void RegisterQuickTestWindows(Program& program) {
+  program.addWindow("frmQTtriode", &program.app.ui.frmQTtriode.window, [](Program& p) -> QWidget* {
+    return new QuickTestWindow(p, QuickTestWindow::Kind::Triode, p.mainWindow());
+  });
+  program.addWindow("frmQTpentode", &program.app.ui.frmQTpentode.window, [](Program& p) -> QWidget* {
+    return new QuickTestWindow(p, QuickTestWindow::Kind::Pentode, p.mainWindow());
+  });
+  program.setButtonAction("cmdQT", [&program] {
+    ShowQuickTestWindow(program.app);
+    program.pushAll();
+    const char* name = program.app.st.qt.intQTtype == 2 ? "frmQTpentode" : "frmQTtriode";
+    if (auto* w = program.window(name)) {
+      w->raise();
+      w->activateWindow();
+    }
+  });
+}
+
+}  // namespace kelvaro::qt

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The quick-test windows frmQTtriode and frmQTpentode: thin shells over
+// FrmQTtriodeControls and FrmQTpentodeControls.
+#pragma once
+#include <QWidget>
+#include <map>
+
+#include "qt/binder.h"
+
+class QLineEdit;
+
+namespace kelvaro {
+struct App;
+}
+
+namespace kelvaro::qt {
+
+class Program;
+
+class QuickTestWindow : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Kind { Triode, Pentode };
+  QuickTestWindow(Program& program, Kind kind, QWidget* parent);
+  ~QuickTestWindow() override;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildTriode();
+  void buildPentode();
+  void connectEvents();
+  QLineEdit* box(QWidget* parent, const char* name, const QString& accessible, int code, int x, int y, int w);
+  void check(int code);
+  void run(void (*operation)(App&));
+
+  Program& program_;
+  Kind kind_;
+  const char* formName_;
+  FormBinder binder_;
+  std::map<QObject*, int> codes_;  // box -> field code
+  bool checking_ = false;          // the warning of a check must not check again
+  bool running_ = false;           // a test or report of this window is running
+  bool unloadAfterRun_ = false;    // closed while running: unload when it ends
+  bool closing_ = false;           // the focus leaving a closing window commits nothing
+};
+
+// Registers both windows and the main window's "Quick Test" button.
+void RegisterQuickTestWindows(Program& program);
+
+}  // namespace kelvaro::qt

@@ -22,8 +22,9 @@ bool WaitForChar(App& app, double limit) {
   const double start = clock.seconds();
   while (port.waiting() <= 0) {
     double remaining = limit - (clock.seconds() - start);
-    if (remaining <= 0) return false;
-    int ms = static_cast<int>(std::ceil(remaining * 1000.0));
+    if (remaining <= 1e-9) return false;  // a rounding error is no time left
+    // Whole milliseconds, rounded up, but not by a rounding error's worth.
+    int ms = static_cast<int>(std::ceil(remaining * 1000.0 - 1e-6));
     if (ms < 1) ms = 1;
     port.waitForInput(ms);
   }

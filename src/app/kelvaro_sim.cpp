@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// kelvaro-sim: a simulated Kelvaro on a pseudo-terminal. Prints the device
+// to open (for example as KELVARO_PORT_1) and serves until interrupted.
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "sim/pty_server.h"
+
+namespace {
+
+std::atomic<bool> gStop{false};
+
+void OnSignal(int) { gStop = true; }
+
+void Usage(std::ostream& o) {
+  o << "usage: kelvaro-sim [--paced] [--tube=NAME] [--version=N] [--supply=VOLTS]\n"
+       "  --paced          pace every character at 9600 baud (1.04 ms), like the real line\n"
+       "  --tube=NAME      simulated tube:";
+  for (const auto& t : kelvaro::sim::KnownTubes()) o << ' ' << t.name;
+  o << " (default " << kelvaro::sim::KnownTubes().front().name << ")\n"
+       "  --version=N      hardware version 1 (300 V), 2 (1000 V, default) or 3 (50 V)\n"
+       "  --supply=VOLTS   the instrument's supply voltage (default 19.5)\n"
+       "  --version        alone: print the tool's version\n"
+       "Prints the pseudo-terminal's device on the first line, then serves until stopped.\n";
+}
+
+// "--name=value" or "--name value".
+bool Value(int argc, char** argv, int& i, const std::string& name, std::string& value) {
+  std::string a = argv[i];
+  if (a.rfind(name + "=", 0) == 0) {
+    value = a.substr(name.size() + 1);
+    return true;
+  }
+  if (a == name && i + 1 < argc && argv[i + 1][0] != '-') {
+    value = argv[++i];
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool paced = false;
+  int version = 2;
+  double supply = 19.5;
+  std::string tube = kelvaro::sim::KnownTubes().front().name;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i], v;
+    if (a == "--paced") {
+      paced = true;
+    } else if (Value(argc, argv, i, "--tube", v)) {
+      if (!kelvaro::sim::FindTube(v)) {
+        std::cerr << "kelvaro-sim: unknown tube \"" << v << "\"\n";
+        Usage(std::cerr);
+        return 2;
+      }
+      tube = v;
+    } else if (Value(argc, argv, i, "--version", v)) {
+      if (v != "1" && v != "2" && v != "3") {
+        std::cerr << "kelvaro-sim: hardware version must be 1, 2 or 3, not \"" << v << "\"\n";
+        return 2;
+      }
+      version = std::stoi(v);
+    } else if (a == "--version") {
+      std::cout << "kelvaro-sim 6.1\n";
+      return 0;
+    } else if (Value(argc, argv, i, "--supply", v)) {
+      char* end = nullptr;
+      supply = std::strtod(v.c_str(), &end);
+      if (end == v.c_str() || *end || !(supply > 0 && supply < 100)) {
+        std::cerr << "kelvaro-sim: the supply must be a voltage between 0 and 100, not \"" << v << "\"\n";
+        return 2;
+      }
+    } else if (a == "--help" || a == "-h") {
+      Usage(std::cout);
+      return 0;
+    } else {
+      std::cerr << "kelvaro-sim: unknown option " << a << "\n";
+      Usage(std::cerr);
+      return 2;
+    }
+  }
+
+  kelvaro::sim::Instrument instrument(version);
+  instrument.setTube(tube);
+  instrument.setSupplyVolts(supply);
+  kelvaro::sim::PtyServer server(instrument);
+  server.setPaced(paced);
+  std::string error;
+  if (!server.open(error)) {
+    std::cerr << "kelvaro-sim: " << error << "\n";
+    return 1;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::cout << server.devicePath() << std::endl;
+  std::cerr << "kelvaro-sim: hardware version " << version << ", tube " << tube << ", supply " << supply << " V"
+            << (paced ? ", paced at 9600 baud" : "") << "; stop with Ctrl+C\n";
+  server.serve(gStop);
+  return 0;
+}

@@ -20,6 +20,19 @@ std::string Shortest(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.15G", v);
   std::string s(buf);
+  // Small values read better in plain digits ("0.000001", not "1E-6"); only
+  // below 1E-9 does the exponent form take over. The digits are those of the
+  // 15-digit form, moved behind the decimal point.
+  if (auto e = s.find('E'); e != std::string::npos && std::fabs(v) < 1 && std::fabs(v) >= 1e-9) {
+    int ex = std::atoi(s.c_str() + e + 1);
+    std::string mant = s.substr(0, e);
+    bool neg = mant[0] == '-';
+    if (neg) mant.erase(0, 1);
+    std::string digits;
+    for (char c : mant)
+      if (c != '.') digits += c;
+    s = std::string(neg ? "-" : "") + "0." + std::string(static_cast<std::size_t>(-ex - 1), '0') + digits;
+  }
   // Exponent form: drop the leading zero of a two-digit exponent ("1E+016" never
   // occurs with glibc, but "1E-05" does) so it reads "1E-5".
   auto e = s.find('E');

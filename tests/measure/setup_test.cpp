@@ -221,7 +221,7 @@ TEST(CheckMeasFields, EachFailureItsMessageAndCorrection) {
       {"ext heater high", 2, kTypeVaVg, [](auto& m) { m.dblExtVheat = 41; },
        "Heater voltage must be less than 40V", [](auto& m) { return m.dblExtVheat == 19.5; }},
       {"schade feedback zero", 2, kTypeSchade, [](auto& m) { m.dblConst2 = 0; },
-       "Const2 has to be larger than 1E-6", [](auto& m) { return m.dblConst2 == 0.000001; }},
+       "Const2 has to be larger than 0.000001", [](auto& m) { return m.dblConst2 == 0.000001; }},
       {"heater above 19.5", 2, kTypeVaVg, [](auto& m) { m.dblConst2 = 20; },
        "Const2 has to be less than 19.5", [](auto& m) { return m.dblConst2 == 19.5; }},
   };

@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The calibration and debug windows as the user meets them. Set
+// KELVARO_SCREENSHOTS to a folder to keep the pictures taken during a sweep.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSlider>
+#include <memory>
+
+#include "link/command_strings.h"
+#include "measure/measurement_run.h"
+#include "qt/program.h"
+#include "sim/sim_serial_port.h"
+#include "support/fakes.h"
+
+namespace kelvaro::qt {
+namespace {
+
+QApplication& Qapp() {
+  static int argc = 1;
+  static char arg0[] = "test_qt";
+  static char* argv[] = {arg0, nullptr};
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
+}
+
+// A started program on the simulated instrument and a virtual clock.
+struct Running {
+  Running() : port(instrument, clock) {
+    Qapp();
+    instrument.setSupplyVolts(19.5);
+    ProgramOptions opt;
+    opt.messages = &msg;
+    opt.clock = &clock;
+    opt.serial = &port;
+    opt.workDir = dir.path();
+    program = std::make_unique<Program>(opt);
+    program->start();
+    msg.clear();
+  }
+  template <class T = QWidget>
+  T* in(const char* form, const QString& name) const {
+    QWidget* w = program->window(form);
+    return w ? w->findChild<T*>(name) : nullptr;
+  }
+  void press(const char* control) {
+    auto action = program->buttonAction(control);
+    ASSERT_TRUE(action) << control;
+    action();
+  }
+  test::TempDir dir;
+  test::MessageRecorder msg;
+  test::VirtualClock clock;
+  sim::Instrument instrument;
+  sim::SimSerialPort port;
+  std::unique_ptr<Program> program;
+};
+
+// Types into a box as the keyboard would, then presses Enter.
+void Type(QLineEdit* e, const QString& text) {
+  e->setFocus();
+  e->selectAll();
+  for (QChar c : text) {
+    QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(e, &k);
+  }
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(e, &enter);
+}
+
+void Release(QSlider* s) {
+  QPointF at(s->width() / 2.0, s->height() / 2.0);
+  QMouseEvent up(QEvent::MouseButtonRelease, at, s->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(s, &up);
+}
+
+// Every control and read-out of a window can be found by its name and says
+// what it is.
+void ExpectNamed(QWidget* w) {
+  int checked = 0;
+  for (auto* c : w->findChildren<QWidget*>()) {
+    auto* label = qobject_cast<QLabel*>(c);
+    bool readOut = label && (label->frameShape() == QFrame::Panel || c->objectName().startsWith("lblCalVal"));
+    bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QSlider*>(c) || qobject_cast<QComboBox*>(c) ||
+                   (qobject_cast<QLineEdit*>(c) && !qobject_cast<QComboBox*>(c->parentWidget()));
+    if (!readOut && !control) continue;
+    ++checked;
+    EXPECT_FALSE(c->objectName().isEmpty()) << c->metaObject()->className();
+    EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
+  }
+  EXPECT_GT(checked, 20);
+}
+
+TEST(CalibrationWindowQt, SlidersBoxesAndButtonsReachTheRecord) {
+  Running r;
+  auto& cal = r.program->app.st.cal;
+  r.press("cmdCalibration");
+  QWidget* w = r.program->window("frmCal");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Calibration");
+  ExpectNamed(w);
+
+  for (int k = 1; k <= 10; ++k) {
+    auto* s = r.in<QSlider>("frmCal", QString("slrCalVal%1").arg(k));
+    ASSERT_NE(s, nullptr) << k;
+    EXPECT_EQ(s->minimum(), 900);
+    EXPECT_EQ(s->maximum(), 1100);
+    EXPECT_EQ(s->value(), 1000);
+    EXPECT_EQ(s->pageStep(), 5);
+    EXPECT_EQ(s->tickInterval(), 1);
+    EXPECT_EQ(r.in<QLabel>("frmCal", QString("lblCalVal%1").arg(k))->text(), "1");
+  }
+  // Row 7 holds gain 8 ("Vgrid +"), row 9 gain 7.
+  auto y = [&](int k) { return r.in<QSlider>("frmCal", QString("slrCalVal%1").arg(k))->y(); };
+  EXPECT_LT(y(6), y(8));
+  EXPECT_LT(y(8), y(9));
+  EXPECT_LT(y(9), y(7));
+  EXPECT_LT(y(7), y(10));
+  EXPECT_EQ(r.in<QLabel>("frmCal", "lblCalVar8")->text(), "Vgrid +");
+
+  // A slider moved with the keys changes nothing until a click takes it.
+  auto* s3 = r.in<QSlider>("frmCal", "slrCalVal3");
+  s3->setFocus();
+  for (int i = 0; i < 2; ++i) {
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(s3, &right);
+  }
+  EXPECT_EQ(s3->value(), 1002);
+  EXPECT_DOUBLE_EQ(cal.dblCalVar3, 1.0);
+  Release(s3);
+  EXPECT_DOUBLE_EQ(cal.dblCalVar3, 1.002);
+  EXPECT_EQ(r.in<QLabel>("frmCal", "lblCalVal3")->text(), "1.002");
+
+  auto* ra = r.in<QLineEdit>("frmCal", "txt_V2_Ra");
+  Type(ra, "1000.5");
+  EXPECT_EQ(r.msg.texts(), std::vector<std::string>{"Ra has to less than 1000 ohm"});
+  EXPECT_EQ(ra->text(), "4.7");
+  r.msg.clear();
+  Type(ra, "1000");
+  EXPECT_TRUE(r.msg.shown.empty());
+  EXPECT_DOUBLE_EQ(cal.dblV2Ra, 1000);
+
+  auto* spare = r.in<QRadioButton>("frmCal", "optVersion2");
+  spare->click();
+  EXPECT_EQ(r.msg.texts(), std::vector<std::string>{"Save the calibration file and restart the GUI"});
+  EXPECT_TRUE(spare->isChecked());
+  EXPECT_FALSE(r.in<QRadioButton>("frmCal", "optVersion1")->isChecked());
+  EXPECT_EQ(cal.intVersion, 2);
+
+  r.in<QAbstractButton>("frmCal", "cmdReset")->click();
+  EXPECT_EQ(s3->value(), 1000);
+  EXPECT_EQ(ra->text(), "4.7");
+
+  r.msg.clear();
+  w->close();
+  EXPECT_FALSE(r.program->app.st.blnCalForm);
+  EXPECT_TRUE(r.msg.shown.empty());  // closing commits nothing
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(r.program->window("frmCal"), nullptr);
+}
+
+TEST(DebugWindowQt, HiddenAtStartShownInFrontAndFollowsThePing) {
+  Running r;
+  QWidget* w = r.program->window("frmCom");
+  ASSERT_NE(w, nullptr);  // loaded at start-up
+  EXPECT_FALSE(w->isVisible());
+  r.press("cmdDebugCom");
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(w->windowTitle(), "Communications");
+  ExpectNamed(w);
+  auto* combo = r.in<QComboBox>("frmCom", "cboComNumber");
+  ASSERT_EQ(combo->count(), 10);
+  EXPECT_EQ(combo->currentText(), "Com Port 1");
+  EXPECT_TRUE(r.in<QCheckBox>("frmCom", "chkcorrection")->isChecked());
+  EXPECT_EQ(r.in<QLabel>("frmCom", "lblStr1")->text(), "---");
+
+  r.in<QAbstractButton>("frmCom", "cmdPing")->click();
+  EXPECT_TRUE(r.msg.shown.empty());
+  const std::string res = r.instrument.measure();
+  EXPECT_EQ(r.in<QLabel>("frmCom", "lblStat")->text().toStdString(), res.substr(0, 2));
+  EXPECT_EQ(r.in<QLabel>("frmCom", "lblStr7")->text().toStdString(), res.substr(26, 4));
+  EXPECT_EQ(r.in<QLabel>("frmCom", "lblVal7")->text(), "19.5");
+  EXPECT_EQ(r.in<QLabel>("frmCom", "lblStringSend")->text().toStdString(), kPingCommand);
+
+  // A port picked while the port is open is used from the next opening on.
+  combo->setCurrentIndex(2);
+  emit combo->activated(2);
+  EXPECT_EQ(r.program->app.st.cal.intCOMport, 3);
+  r.in<QAbstractButton>("frmCom", "cmdCloseCom")->click();
+  EXPECT_FALSE(r.port.isOpen());
+  r.in<QAbstractButton>("frmCom", "cmdPing")->click();
+  EXPECT_EQ(r.port.openedPorts(), (std::vector<int>{1, 3}));
+
+  w->close();
+  EXPECT_FALSE(w->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(r.program->window("frmCom"), w);  // hidden, not gone
+}
+
+// Passes every call on and takes the pictures once the sweep is under way.
+class ShootingPump : public IEventPump {
+ public:
+  ShootingPump(IEventPump* inner, std::function<void()> shoot, int at) : inner_(inner), shoot_(std::move(shoot)), at_(at) {}
+  IEventPump* inner() const { return inner_; }
+  void processEvents() override {
+    inner_->processEvents();
+    if (++count_ == at_) shoot_();
+  }
+
+ private:
+  IEventPump* inner_;
+  std::function<void()> shoot_;
+  int at_;
+  int count_ = 0;
+};
+
+TEST(DebugWindowQt, BothWindowsDuringASweep) {
+  Running r;
+  App& app = r.program->app;
+  r.press("cmdDebugCom");
+  r.press("cmdCalibration");
+  r.in<QCheckBox>("frmCom", "chkDebug")->click();
+  EXPECT_TRUE(app.ui.frmCom.chkDebug.value);
+
+  QImage com, cal;
+  int measuredAtShot = -1;
+  ShootingPump pump(app.sv.pump, [&] {
+    com = r.program->window("frmCom")->grab().toImage();
+    cal = r.program->window("frmCal")->grab().toImage();
+    measuredAtShot = 0;
+    for (int i = 0; app.st.mx(i, 0) > 0; ++i) ++measuredAtShot;
+  }, 200);
+  app.sv.pump = &pump;
+  app.st.intMeasStat = kReady;
+  CmdMeasStart_Click(app);
+  app.sv.pump = pump.inner();
+  EXPECT_TRUE(r.msg.shown.empty()) << r.msg.texts()[0];
+  ASSERT_FALSE(com.isNull());
+  ASSERT_FALSE(cal.isNull());
+  EXPECT_GT(measuredAtShot, 0);  // taken mid-sweep
+  EXPECT_EQ(com.size(), r.program->window("frmCom")->size() * com.devicePixelRatio());
+  EXPECT_NE(r.in<QLabel>("frmCom", "lblValueVa")->text(), "---");
+  if (const char* dir = std::getenv("KELVARO_SCREENSHOTS")) {
+    EXPECT_TRUE(com.save(QString(dir) + "/frmCom-sweep.png"));
+    EXPECT_TRUE(cal.save(QString(dir) + "/frmCal-sweep.png"));
+  }
+}
+
+}  // namespace
+}  // namespace kelvaro::qt

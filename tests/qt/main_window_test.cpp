@@ -184,6 +184,16 @@ TEST(MainWindowButtons, QuickTestOpensThePentodeWindowForType2) {
   EXPECT_TRUE(!triode || !triode->isVisible());
 }
 
+TEST(MainWindowButtons, DebugWindowStaysInFront) {
+  Harness h;
+  if (!h.program->buttonAction("cmdDebugCom")) GTEST_SKIP() << "the debug window is not registered";
+  h.click("cmdDebugCom");
+  QWidget* debug = h.program->window("frmCom");
+  ASSERT_NE(debug, nullptr);
+  EXPECT_TRUE(debug->isVisible());
+  EXPECT_TRUE(debug->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
 TEST(MainWindowPlot, MousePositionsAreUserCoordinates) {
   struct Case {
     QPointF pixel;

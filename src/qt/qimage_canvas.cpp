@@ -13,15 +13,65 @@ namespace kelvaro::qt {
 namespace {
 
 QColor Rgb(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QRgb Pixel(std::uint32_t rgb) { return 0xFF000000u | (rgb & 0xFFFFFFu); }
 
-Qt::PenStyle PenStyleOf(LineStyle s) {
+// On/off runs in pixels of the cosmetic pen styles of the Windows plot this
+// picture follows: dots 3/3, dashes 18/6, dash-dot 9/6/3/6.
+struct Pattern {
+  int runs[4];
+  int count;
+  int period;
+};
+const Pattern& PatternOf(LineStyle s) {
+  static const Pattern kSolid{{1, 0, 0, 0}, 1, 1};
+  static const Pattern kDot{{3, 3, 0, 0}, 2, 6};
+  static const Pattern kDash{{18, 6, 0, 0}, 2, 24};
+  static const Pattern kDashDot{{9, 6, 3, 6}, 4, 24};
   switch (s) {
-    case LineStyle::Dot: return Qt::DotLine;
-    case LineStyle::Dash: return Qt::DashLine;
-    case LineStyle::DashDot: return Qt::DashDotLine;
+    case LineStyle::Dot: return kDot;
+    case LineStyle::Dash: return kDash;
+    case LineStyle::DashDot: return kDashDot;
     case LineStyle::Solid: break;
   }
-  return Qt::SolidLine;
+  return kSolid;
+}
+
+// Whether step i of a line is drawn in the pattern (even runs are on).
+bool On(const Pattern& p, int i) {
+  if (p.count == 1) return true;
+  int k = i % p.period;
+  for (int r = 0; r < p.count; ++r) {
+    if (k < p.runs[r]) return r % 2 == 0;
+    k -= p.runs[r];
+  }
+  return false;
+}
+
+// Clips the segment to the box [x0, x1] x [y0, y1] (Liang-Barsky).
+bool Clip(double& ax, double& ay, double& bx, double& by, double x0, double y0, double x1, double y1) {
+  double t0 = 0, t1 = 1, dx = bx - ax, dy = by - ay;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {ax - x0, x1 - ax, ay - y0, y1 - ay};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    double t = q[i] / p[i];
+    if (p[i] < 0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+  }
+  double sx = ax, sy = ay;
+  ax = sx + t0 * dx;
+  ay = sy + t0 * dy;
+  bx = sx + t1 * dx;
+  by = sy + t1 * dy;
+  return true;
 }
 
 // Points at 96 dots per inch, whatever the screen says, so the picture (and a
@@ -32,6 +82,7 @@ int PixelSize(double points) { return std::max(1, static_cast<int>(std::lround(p
 
 QImageCanvas::QImageCanvas(int width, int height) : image_(width, height, QImage::Format_RGB32) {
   image_.fill(Qt::white);
+  stride_ = static_cast<int>(image_.bytesPerLine() / 4);
 }
 
 QImageCanvas::~QImageCanvas() { finish(); }
@@ -41,9 +92,24 @@ QPainter& QImageCanvas::painter() {
     painter_ = std::make_unique<QPainter>(&image_);
     painter_->setRenderHint(QPainter::Antialiasing, false);
     painter_->setRenderHint(QPainter::TextAntialiasing, true);
+  }
+  touch();
+  return *painter_;
+}
+
+void QImageCanvas::touch() {
+  if (!dirty_) {
+    dirty_ = true;
     if (onChanged) onChanged();
   }
-  return *painter_;
+}
+
+QRgb* QImageCanvas::pixels() {
+  // A painter keeps a pointer to the buffer; bits() may detach it from a copy
+  // the window holds, so painting ends first.
+  finish();
+  touch();
+  return reinterpret_cast<QRgb*>(image_.bits());
 }
 
 void QImageCanvas::finish() {
@@ -55,6 +121,7 @@ void QImageCanvas::finish() {
 
 const QImage& QImageCanvas::image() {
   finish();
+  dirty_ = false;
   return image_;
 }
 
@@ -67,10 +134,8 @@ QPointF QImageCanvas::toPixel(double x, double y) const {
 }
 
 void QImageCanvas::clear(std::uint32_t rgb) {
-  QPainter& p = painter();
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.fillRect(image_.rect(), Rgb(rgb));
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  QRgb* px = pixels();
+  std::fill(px, px + static_cast<std::ptrdiff_t>(stride_) * image_.height(), Pixel(rgb));
 }
 
 void QImageCanvas::setScale(double left, double top, double right, double bottom) {
@@ -83,29 +148,64 @@ void QImageCanvas::setScale(double left, double top, double right, double bottom
 }
 
 void QImageCanvas::line(double x1, double y1, double x2, double y2, std::uint32_t rgb, LineStyle style) {
-  QPainter& p = painter();
-  QPen pen(Rgb(rgb));
-  pen.setWidth(1);
-  pen.setStyle(PenStyleOf(style));
-  p.setPen(pen);
-  p.drawLine(toPixel(x1, y1), toPixel(x2, y2));
+  QPointF a = toPixel(x1, y1), b = toPixel(x2, y2);
+  double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
+  if (!Clip(ax, ay, bx, by, -1, -1, image_.width(), image_.height())) return;
+  QRgb* px = pixels();
+  const QRgb c = Pixel(rgb);
+  const Pattern& pat = PatternOf(style);
+  // Bresenham over the pixels the segment's end points fall in; both ends
+  // are drawn.
+  int x = static_cast<int>(std::floor(ax)), y = static_cast<int>(std::floor(ay));
+  const int xe = static_cast<int>(std::floor(bx)), ye = static_cast<int>(std::floor(by));
+  const int dx = std::abs(xe - x), dy = -std::abs(ye - y);
+  const int sx = x < xe ? 1 : -1, sy = y < ye ? 1 : -1;
+  int err = dx + dy;
+  for (int i = 0;; ++i) {
+    if (On(pat, i)) plot(px, x, y, c);
+    if (x == xe && y == ye) break;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
 }
 
 void QImageCanvas::circle(double x, double y, double r, std::uint32_t outline, std::uint32_t fill) {
-  QPainter& p = painter();
-  p.setPen(QPen(Rgb(outline), 1));
-  p.setBrush(Rgb(fill));
-  double rx = std::fabs(r * image_.width() / (right_ - left_));
+  const double rx = std::fabs(r * image_.width() / (right_ - left_));
   if (!std::isfinite(rx)) return;
-  p.drawEllipse(toPixel(x, y), rx, rx);
-  p.setBrush(Qt::NoBrush);
+  const QPointF c = toPixel(x, y);
+  QRgb* px = pixels();
+  const QRgb o = Pixel(outline), f = Pixel(fill);
+  // Pixels whose centre lies within r + 1/2 of the centre; the outer pixel
+  // ring is the outline.
+  const double outer = rx + 0.5, inner = rx - 0.5;
+  auto within = [](double v, int hi) { return static_cast<int>(std::clamp(v, -1.0, static_cast<double>(hi))); };
+  const int x0 = within(std::floor(c.x() - outer), image_.width()), x1 = within(std::ceil(c.x() + outer), image_.width());
+  const int y0 = within(std::floor(c.y() - outer), image_.height()), y1 = within(std::ceil(c.y() + outer), image_.height());
+  for (int j = y0; j <= y1; ++j) {
+    const double dy = j + 0.5 - c.y();
+    for (int i = x0; i <= x1; ++i) {
+      const double dx = i + 0.5 - c.x();
+      const double d2 = dx * dx + dy * dy;
+      if (d2 > outer * outer) continue;
+      plot(px, i, j, inner > 0 && d2 <= inner * inner ? f : o);
+    }
+  }
 }
 
 QFont QImageCanvas::resolveFont(const PlotFont& font) {
   QFont f;
-  // The Windows fonts the plot names are rare on Linux; a plain sans serif of
-  // the same size is the closest look.
-  QStringList families{QString::fromStdString(font.name), "DejaVu Sans", "Liberation Sans", "Noto Sans"};
+  // The Windows fonts the plot names are rare on Linux; a condensed sans serif
+  // of the same pixel size comes closest and keeps the margin labels inside
+  // the picture.
+  QStringList families{QString::fromStdString(font.name), "DejaVu Sans Condensed", "DejaVu Sans",
+                       "Liberation Sans Narrow", "Liberation Sans", "Noto Sans"};
   f.setFamilies(families);
   f.setStyleHint(QFont::SansSerif);
   f.setPixelSize(PixelSize(font.size));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The plot surface on a QImage: keeps its picture between redraws (so "Keep
-// Plot" draws over the old one) and saves it as a Windows bitmap.
+// Plot" draws over the old one) and saves it as a Windows bitmap. Lines and
+// circles are set pixel by pixel (a redraw after every measured point has a
+// few thousand of them); text goes through QPainter.
 #pragma once
 #include <QFont>
 #include <QImage>
@@ -40,6 +42,12 @@ class QImageCanvas : public PlotCanvas {
   QPainter& painter();
   QPointF toPixel(double x, double y) const;
   void finish();
+  // Direct access to the pixels; ends any painting first.
+  QRgb* pixels();
+  void touch();
+  void plot(QRgb* px, int x, int y, QRgb c) const {
+    if (x >= 0 && y >= 0 && x < image_.width() && y < image_.height()) px[y * stride_ + x] = c;
+  }
 
   QImage image_;
   std::unique_ptr<QPainter> painter_;
@@ -48,6 +56,8 @@ class QImageCanvas : public PlotCanvas {
   QFont font_;
   double ascent_ = 0;
   bool fontValid_ = false;
+  bool dirty_ = false;
+  int stride_ = 0;  // pixels per image line
 };
 
 }  // namespace kelvaro::qt

@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+
+#include "graph/draw_picture.h"
+#include "qt/qimage_canvas.h"
+#include "shell/startup.h"
+#include "support/family_fixture.h"
+#include "support/fakes.h"
+
+namespace kelvaro::qt {
+namespace {
+
+void EnsureApp() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char arg0[] = "test_qt";
+  static char* argv[] = {arg0, nullptr};
+  new QApplication(argc, argv);
+}
+
+bool IsWhite(const QImage& img, int x, int y) { return img.pixel(x, y) == qRgb(255, 255, 255); }
+
+// Bounding box of everything that is not white.
+QRect Ink(const QImage& img) {
+  int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (!IsWhite(img, x, y)) {
+        x0 = std::min(x0, x); y0 = std::min(y0, y); x1 = std::max(x1, x); y1 = std::max(y1, y);
+      }
+  return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+struct CanvasFixture : ::testing::Test {
+  void SetUp() override {
+    EnsureApp();
+    canvas.clear(kWhite);
+    canvas.setScale(-200, 1200, 1300, -200);
+  }
+  QImageCanvas canvas;
+};
+
+TEST_F(CanvasFixture, UserCoordinatesMapOntoThePictureBox) {
+  EXPECT_EQ(canvas.image().size(), QSize(551, 361));
+  // The plot square 0..1000 spans pixels 73.5..440.8 across and 51.6..309.4 down.
+  canvas.line(0, 0, 1000, 0, kBlack, LineStyle::Solid);
+  canvas.line(0, 0, 0, 1000, kRed, LineStyle::Solid);
+  QImage img = canvas.image();
+  QRect ink = Ink(img);
+  EXPECT_NEAR(ink.left(), 73.5, 1.5);
+  EXPECT_NEAR(ink.right(), 440.8, 1.5);
+  EXPECT_NEAR(ink.top(), 51.6, 1.5);
+  EXPECT_NEAR(ink.bottom(), 309.4, 1.5);
+  EXPECT_EQ(img.pixel(250, ink.bottom()), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(ink.left(), 180), qRgb(255, 0, 0));
+}
+
+TEST_F(CanvasFixture, PictureStaysUntilCleared) {
+  canvas.line(0, 500, 1000, 500, kBlue, LineStyle::Solid);
+  QImage first = canvas.image();
+  canvas.line(500, 0, 500, 1000, kGreen, LineStyle::Solid);
+  QImage both = canvas.image();
+  EXPECT_EQ(Ink(both).width(), Ink(first).width());
+  EXPECT_GT(Ink(both).height(), Ink(first).height());
+  canvas.clear(kWhite);
+  EXPECT_TRUE(Ink(canvas.image()).isNull());
+}
+
+TEST_F(CanvasFixture, LineStylesLeaveGapsButSolidDoesNot) {
+  struct Case {
+    LineStyle style;
+    bool gaps;
+  };
+  for (Case c : {Case{LineStyle::Solid, false}, {LineStyle::Dot, true}, {LineStyle::Dash, true},
+                 {LineStyle::DashDot, true}}) {
+    canvas.clear(kWhite);
+    canvas.line(0, 500, 1000, 500, kBlack, c.style);
+    QImage img = canvas.image();
+    QRect ink = Ink(img);
+    ASSERT_FALSE(ink.isNull());
+    int white = 0;
+    for (int x = ink.left(); x <= ink.right(); ++x) white += IsWhite(img, x, ink.top());
+    EXPECT_EQ(white > 0, c.gaps) << static_cast<int>(c.style);
+  }
+}
+
+TEST_F(CanvasFixture, CircleIsFilledWithItsOutline) {
+  canvas.circle(500, 500, 20, kBlack, kRed);  // 20 x units = 7.3 px
+  QImage img = canvas.image();
+  QRect ink = Ink(img);
+  EXPECT_NEAR(ink.width(), 2 * 7.3, 2);
+  EXPECT_NEAR(ink.height(), 2 * 7.3, 2);
+  EXPECT_EQ(img.pixel(ink.center()), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(ink.left(), ink.center().y()), qRgb(0, 0, 0));
+}
+
+TEST_F(CanvasFixture, TextHangsDownAndRightFromItsPosition) {
+  PlotFont font;
+  canvas.text(0, 1000, "Ia (mA)", font, kBlack);
+  QImage img = canvas.image();
+  QRect ink = Ink(img);
+  ASSERT_FALSE(ink.isNull());
+  // (0, 1000) is pixel (73.5, 51.6): the glyphs start right of and below it.
+  EXPECT_GE(ink.left(), 73);
+  EXPECT_LE(ink.left(), 77);
+  EXPECT_GE(ink.top(), 51);
+  EXPECT_LE(ink.top(), 56);
+  EXPECT_LT(ink.height(), 16);
+  EXPECT_GT(ink.width(), 25);
+}
+
+TEST_F(CanvasFixture, MissingWindowsFontsFallBackToASansSerif) {
+  for (const char* name : {"MS Sans Serif", "Comic Sans Ms"}) {
+    QFontInfo info(QImageCanvas::resolveFont(PlotFont{name, 8.25, false}));
+    EXPECT_FALSE(info.family().contains("Serif") && !info.family().contains("Sans")) << info.family().toStdString();
+    EXPECT_EQ(info.pixelSize(), 11) << name;
+  }
+  QFontInfo bold(QImageCanvas::resolveFont(PlotFont{"MS Sans Serif", 12, true}));
+  EXPECT_TRUE(bold.bold());
+  EXPECT_EQ(bold.pixelSize(), 16);
+}
+
+TEST_F(CanvasFixture, SavesAWindowsBitmapAndReportsFailure) {
+  test::TempDir dir;
+  canvas.circle(500, 500, 20, kBlack, kRed);
+  std::string error;
+  auto path = (dir.path() / "plot.bmp").string();
+  ASSERT_TRUE(canvas.saveBitmap(path, error)) << error;
+  std::string bytes = test::ReadFile(path);
+  ASSERT_GT(bytes.size(), 54u);
+  EXPECT_EQ(bytes.substr(0, 2), "BM");
+  QImage back(QString::fromStdString(path), "BMP");
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back.size(), QSize(551, 361));
+  EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), canvas.image().convertToFormat(QImage::Format_RGB32));
+  EXPECT_FALSE(canvas.saveBitmap((dir.path() / "no-such-folder" / "plot.bmp").string(), error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(CanvasFixture, TellsTheWindowWhenANewPictureStarts) {
+  int changes = 0;
+  canvas.onChanged = [&] { ++changes; };
+  canvas.image();
+  canvas.line(0, 0, 10, 10, kBlack, LineStyle::Solid);
+  canvas.line(0, 0, 20, 10, kBlack, LineStyle::Solid);
+  EXPECT_EQ(changes, 1);
+  canvas.image();
+  canvas.text(0, 0, "x", PlotFont{}, kBlack);
+  EXPECT_EQ(changes, 2);
+}
+
+// A family of anode curves drawn through the whole pipeline, compared with a
+// reviewed picture. KELVARO_UPDATE_REFERENCE=1 writes the picture anew.
+TEST(PlotReference, FamilyOfAnodeCurvesLooksAsReviewed) {
+  EnsureApp();
+  test::TestApp t;
+  QImageCanvas canvas;
+  t.app.sv.canvas = &canvas;
+  StartUp(t.app);
+  test::FillFamily(t.app, test::Family{});
+  auto& f = t.app.ui.Form1;
+  f.cboY2Var.listIndex = 3;  // Ia fit
+  f.cboY2Scale.listIndex = 3;
+  f.cboY2Marker.listIndex = 0;
+  f.txtPmax.text = "1";
+  f.optTitleOff.value = false;
+  f.optTitleGraph.value = true;
+  f.txtTitle.text = "Simulated triode";
+  t.app.st.graph.dblXmaxLimit = 300;
+  t.app.st.cursor = {500, 250, true};
+  DrawPicture(t.app);
+  QImage img = canvas.image().convertToFormat(QImage::Format_RGB32);
+
+  auto data = std::filesystem::path(__FILE__).parent_path() / "data";
+  auto ref = data / "family_plot.png";
+  auto outDir = std::filesystem::temp_directory_path();
+  img.save(QString::fromStdString((outDir / "kelvaro_family_plot.png").string()));
+  const char* update = std::getenv("KELVARO_UPDATE_REFERENCE");
+  if (update && std::string(update) == "1") {
+    std::filesystem::create_directories(data);
+    ASSERT_TRUE(img.save(QString::fromStdString(ref.string())));
+  }
+  QImage expected(QString::fromStdString(ref.string()));
+  ASSERT_FALSE(expected.isNull()) << "missing " << ref;
+  expected = expected.convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(expected.size(), img.size());
+  // Font rendering may differ by a shade between systems; the lines, markers
+  // and layout may not.
+  int differing = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      QRgb a = img.pixel(x, y), b = expected.pixel(x, y);
+      int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      if (d > 64) ++differing;
+    }
+  EXPECT_LE(differing, img.width() * img.height() / 200) << "see " << (outDir / "kelvaro_family_plot.png");
+}
+
+}  // namespace
+}  // namespace kelvaro::qt

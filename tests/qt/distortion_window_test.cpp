@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdlib>
+
+#include "distortion/distortion_window_logic.h"
+#include "measure/measurement_setup.h"
+#include "qt/main_window.h"
+#include "qt/program.h"
+#include "support/anode_family.h"
+#include "support/fakes.h"
+
+namespace kelvaro::qt {
+namespace {
+
+QApplication& App0() {
+  // One application object per process, whichever test file makes it first.
+  if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
+  static int argc = 1;
+  static char arg0[] = "test_qt";
+  static char* argv[] = {arg0, nullptr};
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
+}
+
+void Type(QWidget* w, const QString& text) {
+  w->setFocus();
+  QKeyEvent home(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+  QApplication::sendEvent(w, &home);  // select all, so typing replaces
+  for (QChar c : text) {
+    QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &k);
+  }
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(w, &enter);
+}
+
+TEST(DistortionWindow, OpensAsFixedDialogCommitsAndAnalyzes) {
+  App0();
+  test::TempDir dir;
+  test::MessageRecorder msg;
+  ProgramOptions opt;
+  opt.messages = &msg;
+  opt.workDir = dir.path();
+  {
+    Program p(opt);
+    p.start();
+    App& app = p.app;
+    auto open = p.buttonAction("cmdDistortion");
+    ASSERT_TRUE(open);
+
+    // Start-up selects a grid sweep: Vg on the x-axis.
+    msg.clear();
+    ASSERT_EQ(app.st.graph.intXcol, 4);
+    open();
+    EXPECT_EQ(msg.texts(), std::vector<std::string>{"The x-axis variable must be Va or Vs"});
+    EXPECT_EQ(p.window("frmDist"), nullptr);
+
+    // "I (Va , Vg) with Vs, Vh constant": anode curves.
+    app.ui.Form1.cboMeasType.select(2);
+    CboMeasType_Click(app);
+    ASSERT_EQ(app.st.graph.intXcol, 6);
+    msg.clear();
+    open();
+    QWidget* w = p.window("frmDist");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(msg.shown.empty());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Distortion Analysis");
+    EXPECT_EQ(w->windowType(), Qt::Dialog);
+    EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(w->parentWidget(), p.mainWindow()) << "an owned dialog has no task-bar entry";
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_EQ(w->size(), QSize(Tw(9765), Tw(5145)));
+    for (const char* frame : {"Setup", "DC Analysis", "AC Analysis"}) {
+      bool found = false;
+      for (auto* g : w->findChildren<QGroupBox*>()) found |= g->title() == frame;
+      EXPECT_TRUE(found) << frame;
+    }
+    // Every control has its widget, named for screen readers.
+    app.ui.frmDist.visit([&](const char* name, auto&) {
+      auto* c = w->findChild<QWidget*>(name);
+      ASSERT_NE(c, nullptr) << name;
+      EXPECT_FALSE(c->accessibleName().isEmpty()) << name;
+    });
+    auto* vsupply = w->findChild<QLineEdit*>("txtVsupply");
+    EXPECT_EQ(vsupply->text(), "300");
+    EXPECT_EQ(vsupply->accessibleName(), "Vsupply");
+
+    // A value beyond its limit: the warning, and the box shows the limit.
+    Type(vsupply, "1001");
+    EXPECT_EQ(msg.texts(), std::vector<std::string>{"Vsupply has to less than 1000"});
+    EXPECT_EQ(vsupply->text(), "1000");
+    EXPECT_EQ(app.dist.dblDistVsupply, 1000);
+    msg.clear();
+    Type(vsupply, "300");
+    Type(w->findChild<QLineEdit*>("txtRload"), "5");
+    EXPECT_TRUE(msg.shown.empty());
+
+    // Analyze a family: Ia = 50 + 0.1 Va + 10 Vg + 0.5 Vg^2, 300 V over 5 kohm.
+    test::FillAnodeFamily(app.st.mx, test::GridSteps(-8, 0, 1), 0, 400, 41,
+                          [](double va, double vg) { return 50 + 0.1 * va + 10 * vg + 0.5 * vg * vg; });
+    w->findChild<QPushButton*>("cmdAnalyze")->click();
+    EXPECT_TRUE(msg.shown.empty()) << msg.texts()[0];
+    EXPECT_EQ(w->findChild<QLabel*>("lblIaDC")->text(), "32");
+    EXPECT_EQ(w->findChild<QLabel*>("lblVaDC")->text(), "140");
+    EXPECT_EQ(w->findChild<QLabel*>("lblPtubeDCUnit")->text(), "W");
+    EXPECT_EQ(w->findChild<QLabel*>("lblFftdB1")->text(), "-27.6");  // 20 log10(1/24) at 1 V signal
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "curves.txt"));
+
+    if (const char* shots = std::getenv("KELVARO_SCREENSHOTS")) {
+      app.st.graph.dblXmax = 400;
+      Redraw(app);
+      p.pushAll();
+      QCoreApplication::processEvents();
+      w->grab().save(QString::fromStdString(std::string(shots) + "/distortion_window.png"));
+      if (p.mainWindow()) p.mainWindow()->grab().save(QString::fromStdString(std::string(shots) + "/distortion_plot.png"));
+    }
+
+    // Closing with the title bar unloads the window.
+    EXPECT_TRUE(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(app.ui.frmDist.window.loaded);
+    EXPECT_EQ(p.window("frmDist"), nullptr);
+    EXPECT_FALSE(app.dist.blnError) << "the last analysis's flag outlives the window";
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+}  // namespace kelvaro::qt

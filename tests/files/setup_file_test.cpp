@@ -217,6 +217,12 @@ TEST(SetupFile, LinesFollowTheFileLayout) {
   EXPECT_EQ(lines[stored], " 1            number of points in stored curve");
   EXPECT_EQ(lines[stored + 1], "-1   0   0   0   0   0   0 ");
   EXPECT_EQ(lines.back(), "-1             -1 means this is the end of file");
+  // ... and reads back as an empty block, replacing the curves held before.
+  s.app.st.mx(1000, 0) = 5;
+  s.app.st.mx(1001, 0) = -1;
+  s.Load(s.t.dir.path() / "l.kvs");
+  EXPECT_TRUE(s.t.msg.shown.empty());
+  EXPECT_LE(s.app.st.mx.marker(1000), 0);
 
   MeasurementMatrix mx;
   mx(5, 0) = 1;

@@ -348,6 +348,13 @@ void MainWindow::build() {
   Make<QPushButton>(graph, "cmdClear", 474, b + 26, 90, 26);
   Make<QPushButton>(graph, "cmdDistortion", 474, b + 54, 90, 26);
 
+  // Tab goes through the set-up in reading order, the Var1 boxes included.
+  const char* order[] = {"cboMeasType", "txtMeasStart", "txtMeasStop", "txtMeasNintv", "chkMeasLog", "txtVar2",
+                         "txtConst1", "txtConst2", "cmdPinsOn", "cboIaRange", "cboIsRange", "cboAverage", "ChkVglow",
+                         "cboCompliance", "txtDelay", "cmdMeasStart", "cmdMeasStop", "chkBeep", "cmdQT"};
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    setTabOrder(findChild<QWidget*>(order[i - 1]), findChild<QWidget*>(order[i]));
+
   // Captions come from the control data; accessible names of captioned
   // controls follow their caption.
   auto& f = program_.app.ui.Form1;

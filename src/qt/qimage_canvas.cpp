@@ -83,6 +83,8 @@ int PixelSize(double points) { return std::max(1, static_cast<int>(std::lround(p
 QImageCanvas::QImageCanvas(int width, int height) : image_(width, height, QImage::Format_RGB32) {
   image_.fill(Qt::white);
   stride_ = static_cast<int>(image_.bytesPerLine() / 4);
+  width_ = image_.width();
+  height_ = image_.height();
 }
 
 QImageCanvas::~QImageCanvas() { finish(); }
@@ -126,8 +128,8 @@ const QImage& QImageCanvas::image() {
 }
 
 QPointF QImageCanvas::toPixel(double x, double y) const {
-  double px = (x - left_) * image_.width() / (right_ - left_);
-  double py = (y - top_) * image_.height() / (bottom_ - top_);
+  double px = (x - left_) * width_ / (right_ - left_);
+  double py = (y - top_) * height_ / (bottom_ - top_);
   // Far-off points (a value pinned nowhere near the frame) stay drawable.
   auto clampd = [](double v) { return std::isfinite(v) ? std::clamp(v, -1e5, 1e5) : 0.0; };
   return {clampd(px), clampd(py)};
@@ -135,7 +137,7 @@ QPointF QImageCanvas::toPixel(double x, double y) const {
 
 void QImageCanvas::clear(std::uint32_t rgb) {
   QRgb* px = pixels();
-  std::fill(px, px + static_cast<std::ptrdiff_t>(stride_) * image_.height(), Pixel(rgb));
+  std::fill(px, px + static_cast<std::ptrdiff_t>(stride_) * height_, Pixel(rgb));
 }
 
 void QImageCanvas::setScale(double left, double top, double right, double bottom) {
@@ -150,7 +152,7 @@ void QImageCanvas::setScale(double left, double top, double right, double bottom
 void QImageCanvas::line(double x1, double y1, double x2, double y2, std::uint32_t rgb, LineStyle style) {
   QPointF a = toPixel(x1, y1), b = toPixel(x2, y2);
   double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
-  if (!Clip(ax, ay, bx, by, -1, -1, image_.width(), image_.height())) return;
+  if (!Clip(ax, ay, bx, by, -1, -1, width_, height_)) return;
   QRgb* px = pixels();
   const QRgb c = Pixel(rgb);
   const Pattern& pat = PatternOf(style);
@@ -177,26 +179,27 @@ void QImageCanvas::line(double x1, double y1, double x2, double y2, std::uint32_
 }
 
 void QImageCanvas::circle(double x, double y, double r, std::uint32_t outline, std::uint32_t fill) {
-  const double rx = std::fabs(r * image_.width() / (right_ - left_));
-  if (!std::isfinite(rx)) return;
+  const double rx = std::fabs(r * width_ / (right_ - left_));
+  if (!std::isfinite(rx) || rx > 4 * (width_ + height_)) return;
   const QPointF c = toPixel(x, y);
   QRgb* px = pixels();
   const QRgb o = Pixel(outline), f = Pixel(fill);
-  // Pixels whose centre lies within r + 1/2 of the centre; the outer pixel
-  // ring is the outline.
-  const double outer = rx + 0.5, inner = rx - 0.5;
-  auto within = [](double v, int hi) { return static_cast<int>(std::clamp(v, -1.0, static_cast<double>(hi))); };
-  const int x0 = within(std::floor(c.x() - outer), image_.width()), x1 = within(std::ceil(c.x() + outer), image_.width());
-  const int y0 = within(std::floor(c.y() - outer), image_.height()), y1 = within(std::ceil(c.y() + outer), image_.height());
-  for (int j = y0; j <= y1; ++j) {
-    const double dy = j + 0.5 - c.y();
-    for (int i = x0; i <= x1; ++i) {
-      const double dx = i + 0.5 - c.x();
-      const double d2 = dx * dx + dy * dy;
-      if (d2 > outer * outer) continue;
-      plot(px, i, j, inner > 0 && d2 <= inner * inner ? f : o);
-    }
+  // The disc is centred on the pixel the centre falls in, so one mask serves
+  // every marker of a size: pixels whose centre lies within r + 1/2, the
+  // outer ring of them the outline.
+  if (rx != maskRadius_) {
+    mask_.clear();
+    const double outer = rx + 0.5, inner = rx - 0.5;
+    const int n = static_cast<int>(std::ceil(outer));
+    for (int j = -n; j <= n; ++j)
+      for (int i = -n; i <= n; ++i) {
+        const double d2 = double(i) * i + double(j) * j;
+        if (d2 <= outer * outer) mask_.push_back({i, j, !(inner > 0 && d2 <= inner * inner)});
+      }
+    maskRadius_ = rx;
   }
+  const int cx = static_cast<int>(std::floor(c.x())), cy = static_cast<int>(std::floor(c.y()));
+  for (const MaskPixel& m : mask_) plot(px, cx + m.dx, cy + m.dy, m.outline ? o : f);
 }
 
 QFont QImageCanvas::resolveFont(const PlotFont& font) {

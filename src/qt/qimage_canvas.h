@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/services.h"
 
@@ -46,7 +47,7 @@ class QImageCanvas : public PlotCanvas {
   QRgb* pixels();
   void touch();
   void plot(QRgb* px, int x, int y, QRgb c) const {
-    if (x >= 0 && y >= 0 && x < image_.width() && y < image_.height()) px[y * stride_ + x] = c;
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) px[y * stride_ + x] = c;
   }
 
   QImage image_;
@@ -58,6 +59,13 @@ class QImageCanvas : public PlotCanvas {
   bool fontValid_ = false;
   bool dirty_ = false;
   int stride_ = 0;  // pixels per image line
+  int width_ = 0, height_ = 0;
+  struct MaskPixel {
+    int dx, dy;
+    bool outline;
+  };
+  std::vector<MaskPixel> mask_;  // the last circle size drawn
+  double maskRadius_ = -1;
 };
 
 }  // namespace kelvaro::qt

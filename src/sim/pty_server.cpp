@@ -64,8 +64,10 @@ void PtyServer::send(const std::string& out) {
     return;
   }
   // One character time on the wire for each character sent back.
+  // The schedule runs from the arrival of the character that caused the
+  // reply, so a late wake-up here does not slow the line down.
   for (char c : out) {
-    lineFree_ = std::max(lineFree_, Clock::now()) + kCharTime;
+    lineFree_ += kCharTime;
     std::this_thread::sleep_until(lineFree_);
     while (::write(master_, &c, 1) < 0 && (errno == EAGAIN || errno == EINTR)) std::this_thread::sleep_for(std::chrono::microseconds(100));
   }

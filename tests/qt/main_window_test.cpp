@@ -271,31 +271,39 @@ TEST(MainWindowSweep, ThreeCurvesArePlottedPointByPoint) {
   h.screenshot("main_window_after_sweep.png");
 }
 
-TEST(MainWindowSweep, ClosingDuringASweepEndsCleanly) {
-  Harness h;
-  h.type("txtVar2", "100 150 200");
-  h.enter("txtVar2");
-  HeaterOn(h);
-  std::size_t commandsAtClose = 0;
-  int points = 0;
-  auto draw = h.app().drawPicture;
-  h.app().drawPicture = [&](App& a) {
-    draw(a);
-    if (a.st.intMeasStat == kMeasuring && ++points == 5) {
-      commandsAtClose = h.instrument.commands().size();
-      QTimer::singleShot(0, h.window(), [&h] { h.window()->close(); });
+// Closing the window while a loop services events: the port closes at once,
+// nothing more reaches the instrument, no message box comes up, and the
+// other windows are unloaded once the loop has returned.
+TEST(MainWindowSweep, ClosingDuringTheHeaterRampOrASweepEndsCleanly) {
+  for (bool duringSweep : {false, true}) {
+    SCOPED_TRACE(duringSweep ? "sweep" : "heater ramp");
+    Harness h;
+    h.type("txtVar2", "100 150 200");
+    h.enter("txtVar2");
+    std::size_t closeAt = 4;  // settings, ping and two heater steps
+    if (duringSweep) {
+      HeaterOn(h);
+      closeAt = h.instrument.commands().size() + 1 + 5;  // settings and five points
     }
-  };
-  h.click("cmdMeasStart");
-  Pump();
-  EXPECT_EQ(points, 5);
-  EXPECT_FALSE(h.port.isOpen());
-  EXPECT_EQ(h.instrument.commands().size(), commandsAtClose);  // nothing sent after the close
-  EXPECT_TRUE(h.msg.shown.empty()) << h.msg.shown[0].text;
-  EXPECT_FALSE(h.window()->isVisible());
-  EXPECT_EQ(h.app().st.intMeasStat, kIdle);
-  // The other windows are unloaded once the loop is off the stack.
-  EXPECT_TRUE(test_support::PumpUntil([&] { return !h.app().ui.frmCom.window.loaded; }));
+    std::size_t commandsAtClose = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (commandsAtClose || h.instrument.commands().size() < closeAt) return;
+      commandsAtClose = h.instrument.commands().size();
+      h.window()->close();
+    });
+    watch.start(0);
+    h.click("cmdMeasStart");
+    Pump();
+    EXPECT_EQ(commandsAtClose, closeAt);
+    EXPECT_FALSE(h.port.isOpen());
+    EXPECT_EQ(h.instrument.commands().size(), commandsAtClose);
+    EXPECT_TRUE(h.msg.shown.empty()) << h.msg.shown[0].text;
+    EXPECT_FALSE(h.window()->isVisible());
+    EXPECT_EQ(h.app().st.intMeasStat, kIdle);
+    EXPECT_TRUE(test_support::PumpUntil([&] { return !h.app().ui.frmCom.window.loaded; }));
+    EXPECT_FALSE(h.window()->isVisible());
+  }
 }
 
 }  // namespace

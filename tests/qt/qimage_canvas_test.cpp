@@ -135,6 +135,9 @@ TEST_F(CanvasFixture, SavesAWindowsBitmapAndReportsFailure) {
   std::string bytes = test::ReadFile(path);
   ASSERT_GT(bytes.size(), 54u);
   EXPECT_EQ(bytes.substr(0, 2), "BM");
+  auto u16 = [&](int at) { return (unsigned char)bytes[at] | (unsigned char)bytes[at + 1] << 8; };
+  EXPECT_EQ(u16(28), 24);  // plain 24-bit colour
+  EXPECT_EQ(u16(30), 0);   // uncompressed
   QImage back(QString::fromStdString(path), "BMP");
   ASSERT_FALSE(back.isNull());
   EXPECT_EQ(back.size(), QSize(551, 361));
@@ -174,6 +177,11 @@ TEST(PlotReference, FamilyOfAnodeCurvesLooksAsReviewed) {
   f.txtTitle.text = "Simulated triode";
   t.app.st.graph.dblXmaxLimit = 300;
   t.app.st.cursor = {500, 250, true};
+  t.app.ui.frmDist.window.loaded = true;
+  t.app.dist.dblDistVsupply = 300;
+  t.app.dist.dblDistRload = 20;
+  t.app.dist.dblDistVaMin = 150;
+  t.app.dist.dblDistVaMax = 250;
   DrawPicture(t.app);
   QImage img = canvas.image().convertToFormat(QImage::Format_RGB32);
 

@@ -5,6 +5,7 @@
 
 #include "common/number_text.h"
 #include "common/text_file.h"
+#include "graph/derived_traces.h"
 
 namespace kelvaro {
 namespace {
@@ -83,6 +84,8 @@ bool DataListText(const App& app, std::string& out) {
   const auto& f = app.ui.frmSaveData;
   const auto& mx = app.st.mx;
   ExportParameter p = ChosenParameter(f);
+  // With the heater as X the derived block keeps dV/dIa beside the abscissa.
+  if (p.blockRow == MeasurementMatrix::kDerived && p.column == 3) p.column = DerivedReciprocalColumn(app.st.graph.intXcol);
   auto curves = CurveCensus(mx, p.blockRow);
   if (curves.empty()) return false;
   bool addText = f.chkAddText.value;
@@ -108,6 +111,8 @@ bool DataBlockText(const App& app, std::string& out) {
   const auto& f = app.ui.frmSaveData;
   const auto& mx = app.st.mx;
   ExportParameter p = ChosenParameter(f);
+  // With the heater as X the derived block keeps dV/dIa beside the abscissa.
+  if (p.blockRow == MeasurementMatrix::kDerived && p.column == 3) p.column = DerivedReciprocalColumn(app.st.graph.intXcol);
   auto curves = CurveCensus(mx, p.blockRow);
   if (curves.empty()) return false;
   int c = static_cast<int>(curves.size());

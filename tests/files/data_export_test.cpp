@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graph/derived_traces.h"
 #include "support/fakes.h"
 
 namespace kelvaro {
@@ -96,6 +97,22 @@ TEST_F(ExportFixture, ParameterChoosesBlockColumnAndTitle) {
   EXPECT_EQ(Export(CmdSaveList_Click),
             " Va (V)        Is stored (mA)\r\n \r\n Vg = -1  V\r\n"
             " 10           -.123 \r\n 20.01        -.123 \r\n \r\n");
+}
+
+TEST_F(ExportFixture, ReciprocalSlopeOfAHeaterSweepIsNotTheAbscissa) {
+  // With the heater as X the derived block holds the abscissa in column 3 and
+  // dV/dIa beside it; the export must write dV/dIa, not the heater voltage.
+  app.st.graph.intXcol = 3;
+  for (int r = 0; r < 2; ++r) {
+    app.st.mx(2000 + r, 0) = 1;
+    app.st.mx(2000 + r, 3) = 6.0 + r;
+    app.st.mx(2000 + r, DerivedReciprocalColumn(3)) = 42.5 + r;
+  }
+  app.st.mx(2002, 0) = -1;
+  app.ui.Form1.lblNameVar1.caption = "Vh";
+  Option1_Click(app, 4);
+  app.ui.frmSaveData.chkAddText.value = false;
+  EXPECT_EQ(Export(CmdSaveList_Click), " 6             42.5 \r\n 7             43.5 \r\n \r\n");
 }
 
 TEST_F(ExportFixture, ElevenPointsOfThreeCurvesGiveFortyOneLines) {

@@ -357,7 +357,15 @@ TEST(Journey, OneSessionFromAnEmptyFolderToTheSavedPlot) {
   j.click(dist, "cmdAnalyze");
   EXPECT_EQ(j.takeMessages(), std::vector<std::string>{});
   EXPECT_FALSE(j.app().dist.blnError);
-  EXPECT_NE(Shown(dist, "lblIaDC").find_first_of("0123456789"), std::string::npos) << Shown(dist, "lblIaDC");
+  {
+    // The operating point lies on the load line: Va = Vsupply - Ia Rload,
+    // within the rounding of the Ia shown (2 decimals times 100 kohm).
+    double ia = 0, va = 0;
+    ASSERT_TRUE(ParseNumber(Shown(dist, "lblIaDC"), ia)) << Shown(dist, "lblIaDC");
+    ASSERT_TRUE(ParseNumber(Shown(dist, "lblVaDC"), va)) << Shown(dist, "lblVaDC");
+    EXPECT_GT(ia, 0);
+    EXPECT_NEAR(va, 300 - ia * 100, 0.5 + 0.01);
+  }
   Rig::screenshot(dist, "journey_distortion.png");
   Rig::screenshot(j.main(), "journey_loadline.png");
 

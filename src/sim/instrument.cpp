@@ -68,7 +68,10 @@ int AutoAverage(int version, int gainIndex) {
 
 double MaxOutputVolts(int version) { return version == 1 ? 300 : version == 2 ? 1000 : 50; }
 
-Instrument::Instrument(int hardwareVersion) : version_(hardwareVersion), tube_(KnownTubes().front()) {
+Instrument::Instrument(int hardwareVersion) : tube_(KnownTubes().front()) { setVersion(hardwareVersion); }
+
+void Instrument::setVersion(int hardwareVersion) {
+  version_ = hardwareVersion;
   // Typical sense resistors: version 2 ships with 4.7 ohm.
   ra_ = rs_ = version_ == 1 ? 18.0 : version_ == 2 ? 4.7 : 10.0;
 }

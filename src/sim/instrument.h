@@ -44,6 +44,9 @@ class Instrument {
   double senseRa() const { return ra_; }
   double senseRs() const { return rs_; }
   int version() const { return version_; }
+  // Another hardware version keeps the tube and supply; the sense resistors
+  // return to that version's usual values.
+  void setVersion(int hardwareVersion);
   // A disconnected instrument hears nothing and says nothing.
   void setConnected(bool on) { connected_ = on; }
   void injectFault(Fault f) { faults_.push_back(f); }

@@ -3,7 +3,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cerrno>
 #include <cstdlib>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 
 namespace kelvaro::qt {
 
@@ -45,33 +52,73 @@ void QtSerialPort::close() {
   if (port_.isOpen()) port_.close();
 }
 
+// QSerialPort opens and configures the device. On Unix the exchange itself
+// goes straight to its descriptor: the link polls one character at a time
+// with no event loop, and the buffered path costs a system call or two more
+// per character, which adds up over the 56 characters of an exchange. Bytes
+// that an event loop has already moved into QSerialPort's buffer are older
+// than those in the driver, so they are read first.
 void QtSerialPort::writeChar(char c) {
   if (!port_.isOpen()) return;
+#ifdef Q_OS_UNIX
+  const int fd = port_.handle();
+  for (;;) {
+    ssize_t n = ::write(fd, &c, 1);
+    if (n == 1) return;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, 100) > 0) continue;
+    }
+    return;  // the missing echo reports it
+  }
+#else
   port_.write(&c, 1);
-  // No event loop runs during an exchange: push the byte out now.
   if (!port_.flush() && port_.bytesToWrite() > 0) port_.waitForBytesWritten(100);
+#endif
 }
 
 int QtSerialPort::waiting() {
   if (!port_.isOpen()) return 0;
-  // Without an event loop the driver's queue is only read on request.
-  if (port_.bytesAvailable() == 0) port_.waitForReadyRead(0);
-  return static_cast<int>(port_.bytesAvailable());
+  int n = static_cast<int>(port_.bytesAvailable());
+#ifdef Q_OS_UNIX
+  int queued = 0;
+  if (::ioctl(port_.handle(), FIONREAD, &queued) == 0 && queued > 0) n += queued;
+#else
+  if (n == 0 && port_.waitForReadyRead(0)) n = static_cast<int>(port_.bytesAvailable());
+#endif
+  return n;
 }
 
 int QtSerialPort::readChar() {
-  if (waiting() <= 0) return -1;
+  if (!port_.isOpen()) return -1;
   char c = 0;
-  if (!port_.getChar(&c)) return -1;
+  if (port_.bytesAvailable() > 0) return port_.getChar(&c) ? static_cast<unsigned char>(c) : -1;
+#ifdef Q_OS_UNIX
+  for (;;) {
+    ssize_t n = ::read(port_.handle(), &c, 1);
+    if (n == 1) return static_cast<unsigned char>(c);
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+#else
+  if (!port_.waitForReadyRead(0) || !port_.getChar(&c)) return -1;
   return static_cast<unsigned char>(c);
+#endif
 }
 
 bool QtSerialPort::waitForInput(int ms) {
   if (!port_.isOpen()) return false;
   if (port_.bytesAvailable() > 0) return true;
+#ifdef Q_OS_UNIX
+  pollfd p{port_.handle(), POLLIN, 0};
+  int r = ::poll(&p, 1, ms < 0 ? 0 : ms);
+  return r > 0 && (p.revents & POLLIN);
+#else
   if (ms <= 0) return waiting() > 0;
   port_.waitForReadyRead(ms);
   return port_.bytesAvailable() > 0;
+#endif
 }
 
 }  // namespace kelvaro::qt

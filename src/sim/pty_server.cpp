@@ -3,6 +3,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 
@@ -74,6 +77,11 @@ void PtyServer::send(const std::string& out) {
 }
 
 void PtyServer::serve(const std::atomic<bool>& stop) {
+#ifdef __linux__
+  // Paced characters are timed to the microsecond; the default timer slack
+  // of 50 us would add to every one of them.
+  if (paced_) ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
   char buf[256];
   while (!stop.load()) {
     pollfd p{master_, POLLIN, 0};
@@ -88,13 +96,11 @@ void PtyServer::serve(const std::atomic<bool>& stop) {
     if (n <= 0) continue;
     auto arrived = Clock::now();
     for (ssize_t i = 0; i < n; ++i) {
-      if (paced_) {
-        // The character itself needed one character time to come in.
-        lineFree_ = std::max(lineFree_, arrived) + kCharTime;
-        std::this_thread::sleep_until(lineFree_);
-      }
+      // The character itself needed one character time to come in; the
+      // reply waits for that and its own time in one sleep (a wake-up less).
+      if (paced_) lineFree_ = std::max(lineFree_, arrived) + kCharTime;
       std::string out;
-      instrument_.receive(buf[i], Seconds(Clock::now()), out);
+      instrument_.receive(buf[i], Seconds(paced_ ? lineFree_ : Clock::now()), out);
       send(out);
     }
   }

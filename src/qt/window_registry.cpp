@@ -2,11 +2,26 @@
 // The secondary windows and the main-window buttons that open them. Each
 // window adds its own registration line here.
 #include "qt/program.h"
+#include "qt/calibration_window.h"
+#include "qt/debug_window.h"
+#include "qt/distortion_window.h"
+#include "qt/quicktest_windows.h"
+#include "qt/pin_window.h"
+#include "qt/save_data_window.h"
+#include "qt/save_plot_window.h"
 
 namespace kelvaro::qt {
 
 void RegisterWindows(Program& program) {
   (void)program;
+  RegisterCalibrationWindow(program);
+  RegisterDebugWindow(program);
+  RegisterDistortionWindow(program);
+  RegisterQuickTestWindows(program);
+  RegisterSaveDataWindow(program);
+  RegisterSavePlotWindow(program);
+  RegisterPinWindow(program);
+  RegisterSetupFileButtons(program);
 }
 
 }  // namespace kelvaro::qt

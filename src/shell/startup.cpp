@@ -3,6 +3,9 @@
 
 #include "calib/calibration_file.h"
 #include "common/number_text.h"
+#include "graph/draw_picture.h"
+#include "link/debug_window_logic.h"
+#include "measure/measurement_setup.h"
 #include "shell/resets.h"
 
 namespace kelvaro {
@@ -82,6 +85,7 @@ void FillRangeLists(App& app) {
 }
 
 void StartUp(App& app) {
+  app.drawPicture = DrawPicture;
   auto& st = app.st;
   auto& f = app.ui.Form1;
   auto& cal = st.cal;
@@ -106,7 +110,7 @@ void StartUp(App& app) {
   f.txtVheat.visible = false;
   st.blnExtVheatGuard = false;
   // 8. Measurement types; selecting entry 0 runs the type selection.
-  // (wired by the measurement code)
+  FillMeasTypeList(app);
   // 9. Graph lists.
   std::vector<std::string> yvars = {"  none", "  Ia", "  Is", "  Ia fit", "  dIa/dV", "  dV/dIa", "  stored Ia", "  stored Is"};
   // The marker list shows the five shapes the plot draws; entry 0 is no marker.
@@ -138,11 +142,11 @@ void StartUp(App& app) {
     q.dblQTPVaProc = 10; q.dblQTPVsProc = 10; q.dblQTPVgProc = 10;
     q.dblQTPIaNom = 0; q.dblQTPIsNom = 0; q.dblQTPRaNom = 0; q.dblQTPGmNom = 0; q.dblQTPMuNom = 0;
   }
-  // 14. Debug window: send and echo captions cleared; touching it loads it.
-  // (wired by the debug window code)
+  // 14. Debug window: touching it loads it (hidden, port list filled), then
+  // the send and echo captions are cleared.
+  LoadDebugWindow(app);
   app.ui.frmCom.lblStringSend.caption.clear();
   app.ui.frmCom.lblStringEcho.caption.clear();
-  app.ui.frmCom.window.loaded = true;
   // 15.
   st.graph.strXname = "Control Grid (V)";
   // 16.
@@ -160,9 +164,9 @@ void StartUp(App& app) {
   st.blnCompliance = false;
   st.cursor.blnCursor = false;
   // 20. Type selection again, now with all lists filled.
-  // (wired by the measurement code)
+  SelectMeas(app);
   // 21. Port list of the debug window.
-  // (wired by the debug window code)
+  SelectComPortEntry(app);
   // 22.
   st.dblVsup = 19.0;
   // 23.

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/program.h"
 
+#include <iostream>
+
 #include "qt/main_window.h"
+#include "qt/serial_port.h"
+#include "sim/sim_serial_port.h"
 #include "shell/startup.h"
 
 namespace kelvaro::qt {
@@ -17,7 +21,24 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
   app.sv.tone = options_.tone ? options_.tone : &tone_;
   app.sv.pump = pump_.get();
   app.sv.view = view_.get();
-  app.sv.serial = options_.serial;
+  if (options_.serial) {
+    app.sv.serial = options_.serial;
+  } else if (options_.simulator) {
+    // Every port leads to the built-in instrument, paced like the real line.
+    simInstrument_ = std::make_unique<sim::Instrument>();
+    if (!options_.tube.empty() && !simInstrument_->setTube(options_.tube))
+      std::cerr << "kelvaro: unknown simulated tube \"" << options_.tube << "\", using \""
+                << simInstrument_->tube() << "\"\n";
+    auto port = std::make_unique<sim::SimSerialPort>(*simInstrument_, *app.sv.clock);
+    port->setCharSeconds(10.0 / 9600.0);
+    serial_ = std::move(port);
+    app.sv.serial = serial_.get();
+  } else {
+    serial_ = std::make_unique<QtSerialPort>();
+    app.sv.serial = serial_.get();
+  }
+  canvas_ = std::make_unique<QImageCanvas>();
+  app.sv.canvas = canvas_.get();
   RegisterWindows(*this);
   main_ = new MainWindow(*this);
   mainHolder_ = main_;
@@ -29,6 +50,12 @@ Program::~Program() {
 
 void Program::start() {
   StartUp(app);
+  if (simInstrument_) {
+    // The simulated instrument is the one the calibration file describes.
+    const auto& cal = app.st.cal;
+    simInstrument_->setVersion(cal.intVersion);
+    if (cal.activeRa() > 0 && cal.activeRs() > 0) simInstrument_->setSenseResistors(cal.activeRa(), cal.activeRs());
+  }
   pushAll();
   main_->show();
 }

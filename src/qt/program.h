@@ -8,8 +8,13 @@
 #include <string>
 
 #include "qt/binder.h"
+#include "qt/qimage_canvas.h"
 #include "qt/qt_services.h"
 #include "shell/app.h"
+
+namespace kelvaro::sim {
+class Instrument;
+}
 
 namespace kelvaro::qt {
 
@@ -43,6 +48,8 @@ class Program {
 
   App app;
   MainWindow* mainWindow() const { return main_; }
+  // The plot surface the main window shows (picScreen).
+  QImageCanvas* plotCanvas() const { return canvas_.get(); }
 
   // Windows register their binder so every pump shows the current data.
   void registerForm(const std::string& name, FormBinder* binder) { binders_[name] = binder; }
@@ -80,8 +87,9 @@ class Program {
   QtTone tone_;
   std::unique_ptr<QtEventPump> pump_;
   std::unique_ptr<QtView> view_;
+  std::unique_ptr<sim::Instrument> simInstrument_;  // simulator mode only
   std::unique_ptr<ISerialPort> serial_;
-  std::unique_ptr<PlotCanvas> canvas_;
+  std::unique_ptr<QImageCanvas> canvas_;
   std::map<std::string, FormBinder*> binders_;
   struct WindowEntry {
     WindowState* state;

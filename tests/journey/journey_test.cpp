@@ -7,8 +7,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <cctype>
 #include <cmath>
-#include <regex>
 
 #include "common/number_text.h"
 #include "journey_rig.h"
@@ -75,6 +75,19 @@ std::string ExpectedTriodeReport(QWidget* w) {
   return t.text();
 }
 
+// A date followed by a time of day (h:mm or hh:mm:ss) in any local form.
+bool LooksLikeDateAndTime(const std::string& s) {
+  std::size_t colon = s.find(':');
+  if (colon == std::string::npos || colon < 3 || colon + 2 >= s.size()) return false;
+  auto digit = [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(s[i])) != 0; };
+  if (!digit(colon - 1) || !digit(colon + 1) || !digit(colon + 2)) return false;
+  std::size_t blank = s.rfind(' ', colon);
+  if (blank == std::string::npos) return false;
+  for (std::size_t i = 0; i < blank; ++i)
+    if (digit(i)) return true;
+  return false;
+}
+
 // Checks one report in `text` from `at`: a date and time, then the expected
 // lines. Returns where the next report would start.
 std::size_t ExpectReportAt(const std::string& text, std::size_t at, const std::string& expected) {
@@ -82,7 +95,7 @@ std::size_t ExpectReportAt(const std::string& text, std::size_t at, const std::s
   EXPECT_NE(head, std::string::npos) << "no report heading after byte " << at;
   if (head == std::string::npos) return text.size();
   std::string stamp = text.substr(at, head - at);
-  EXPECT_TRUE(std::regex_search(stamp, std::regex(R"(\d.*\d+:\d\d)"))) << "date and time: \"" << stamp << "\"";
+  EXPECT_TRUE(LooksLikeDateAndTime(stamp)) << "date and time: \"" << stamp << "\"";
   EXPECT_EQ(stamp.find('\n'), std::string::npos) << stamp;
   EXPECT_EQ(text.substr(head, expected.size()), expected);
   return head + expected.size();

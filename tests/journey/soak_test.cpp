@@ -87,7 +87,14 @@ TEST(Soak, TwoHundredSweepsAndQuickTestsWithRandomFaults) {
   EXPECT_LE(faultsSeen, faults);
   // Real growth per round would show as megabytes over 190 rounds; allocator
   // and font caches settle within the warm-up.
-  EXPECT_LT(after - before, 16 * 1024) << "resident " << before << " KiB -> " << after << " KiB";
+  // Under the address sanitizer the shadow memory and the quarantine (8 MB)
+  // fill up over the first rounds too; leaks themselves are its leak check's job.
+#ifdef __SANITIZE_ADDRESS__
+  const long kBoundKiB = 32 * 1024;
+#else
+  const long kBoundKiB = 16 * 1024;
+#endif
+  EXPECT_LT(after - before, kBoundKiB) << "resident " << before << " KiB -> " << after << " KiB";
   RecordProperty("resident_before_kib", std::to_string(before));
   RecordProperty("resident_after_kib", std::to_string(after));
   std::printf("soak: %d faults injected, %d hit; resident %ld KiB -> %ld KiB\n", faults, faultsSeen, before, after);

@@ -13,6 +13,7 @@
 #include "calib/calibration_window_logic.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
+#include "qt/widget_kit.h"
 
 namespace kelvaro::qt {
 namespace {
@@ -26,19 +27,9 @@ constexpr int kCol[3] = {2640, 4680, 6240};
 constexpr int kColWidth[3] = {2040, 1560, 1560};
 constexpr int kColEnd = kCol[2] + kColWidth[2];
 
-QGroupBox* Frame(QWidget* parent, const char* name, const QString& title, int x, int y, int w, int h) {
-  auto* g = new QGroupBox(title, parent);
-  g->setObjectName(name);
-  g->setAccessibleName(title.trimmed());
-  g->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
-  return g;
-}
-
+// A label the window fills in, one line of 300 twips unless told.
 QLabel* Text(QWidget* parent, const char* name, int x, int y, int w, int h = 300) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(name);
-  l->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
-  return l;
+  return Place<QLabel>(parent, name, Twips(x, y, w, h));
 }
 
 }  // namespace
@@ -60,7 +51,7 @@ void CalibrationWindow::build() {
   setFixedSize(Tw(kWidth), Tw(kHeight));
   const auto& f = program_.app.ui.frmCal;
 
-  auto* cal = Frame(this, "frmCalibration", "Calibration", 120, 60, kWidth - 240, kRowTop + 10 * kRowStep + 120);
+  auto* cal = Frame(this, "frmCalibration", "Calibration", Twips(120, 60, kWidth - 240, kRowTop + 10 * kRowStep + 120));
   for (int row = 0; row < 10; ++row) {
     const int k = kCalRowGain[row];
     const int y = kRowTop + row * kRowStep;
@@ -80,31 +71,24 @@ void CalibrationWindow::build() {
   }
 
   const int below = 60 + kRowTop + 10 * kRowStep + 120 + 90;
-  auto button = [this](const char* name, int y) {
-    auto* b = new QPushButton(this);
-    b->setObjectName(name);
-    b->setGeometry(Tw(120), Tw(y), Tw(2280), Tw(495));
-    return b;
-  };
-  button("cmdReset", below + 150)->setAccessibleName("Reset calibration values");
-  button("cmdSave", below + 750)->setAccessibleName("Save to Calibration File");
+  Make<QPushButton>(this, "cmdReset", "Reset calibration values", Twips(120, below + 150, 2280, 495));
+  Make<QPushButton>(this, "cmdSave", "Save to Calibration File", Twips(120, below + 750, 2280, 495));
 
   const int verX = kCol[0] - 120;
-  auto* ver = Frame(this, "frmVersion", "Version", verX, below, kColEnd + 60 - verX, 1455);
+  auto* ver = Frame(this, "frmVersion", "Version", Twips(verX, below, kColEnd + 60 - verX, 1455));
   auto* note = Text(ver, "lblVersionNote", 120, 300, kColEnd - verX - 180, 660);
   note->setWordWrap(true);
   // optVersion1 (version 2) stands on the left, above the version-two boxes.
   const int optCol[3] = {1, 0, 2};
   for (int c = 0; c < 3; ++c) {
     const int i = optCol[c];
-    auto* o = new QRadioButton(ver);
-    o->setObjectName(IndexedName("optVersion", i).c_str());
-    o->setAccessibleName(i == 1 ? QString("Version 6 (1000V)") : QString("Spare %1").arg(c));
-    o->setGeometry(Tw(kCol[c] - verX), Tw(1020), Tw(kColWidth[c] - 60), Tw(330));
+    Make<QRadioButton>(ver, IndexedName("optVersion", i).c_str(),
+                       i == 1 ? QString("Version 6 (1000V)") : QString("Spare %1").arg(c),
+                       Twips(kCol[c] - verX, 1020, kColWidth[c] - 60, 330));
   }
 
   const int resY = below + 1560;
-  auto* res = Frame(this, "Frame2", "Current sense resistors ", 120, resY, kWidth - 240, kHeight - resY - 90);
+  auto* res = Frame(this, "Frame2", "Current sense resistors ", Twips(120, resY, kWidth - 240, kHeight - resY - 90));
   Text(res, "lblAnode", 120, 390, 1200);
   Text(res, "lblScreen", 120, 840, 1200);
   // Columns: version two, version one, version three (as the buttons above).
@@ -113,11 +97,10 @@ void CalibrationWindow::build() {
   int ohm = 1;
   for (int c = 0; c < 3; ++c) {
     for (int r = 0; r < 2; ++r) {
-      auto* e = new QLineEdit(res);
-      e->setObjectName(boxes[c][r]);
-      e->setAccessibleName(QString("%1 %2 resistor").arg(versionName[c], r == 0 ? "anode" : "screen"));
+      auto* e = Make<QLineEdit>(res, boxes[c][r],
+                                QString("%1 %2 resistor").arg(versionName[c], r == 0 ? "anode" : "screen"),
+                                Twips(kCol[c] - 120, 360 + r * 450, 960, 330));
       e->setAlignment(Qt::AlignRight);
-      e->setGeometry(Tw(kCol[c] - 120), Tw(360 + r * 450), Tw(960), Tw(330));
       e->installEventFilter(this);
       Text(res, IndexedName("lblOhm", ohm++).c_str(), kCol[c] - 120 + 1020, 390 + r * 450, 450);
     }

@@ -14,6 +14,7 @@
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "qt/serial_port.h"
+#include "qt/widget_kit.h"
 
 namespace kelvaro::qt {
 namespace {
@@ -38,32 +39,9 @@ class PortDelegate : public QStyledItemDelegate {
   std::function<QString(int)> device_;
 };
 
-// Layout in pixels at 96 dpi (the window is 5910 x 5955 twips).
-QGroupBox* Frame(QWidget* parent, const char* name, const QString& title, int x, int y, int w, int h) {
-  auto* g = new QGroupBox(title, parent);
-  g->setObjectName(name);
-  g->setAccessibleName(title);
-  g->setGeometry(x, y, w, h);
-  return g;
-}
-
-QLabel* Caption(QWidget* parent, const QString& text, int x, int y, int w, Qt::Alignment a = Qt::AlignLeft) {
-  auto* l = new QLabel(text, parent);
-  l->setAlignment(a | Qt::AlignVCenter);
-  l->setGeometry(x, y, w, 17);
-  return l;
-}
-
-// A display box: sunken like a read-out.
-QLabel* Display(QWidget* parent, const QString& name, const QString& accessible, int x, int y, int w) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(name);
-  l->setAccessibleName(accessible);
-  l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  l->setAlignment(Qt::AlignCenter);
-  l->setGeometry(x, y, w, 17);
-  return l;
-}
+// Layout in pixels at 96 dpi (the window is 5910 x 5955 twips); every line
+// of text is 17 px high.
+QRect Line(int x, int y, int w) { return QRect(x, y, w, 17); }
 
 }  // namespace
 
@@ -101,7 +79,7 @@ void DebugWindow::build() {
   small.setPointSizeF(8);
   setFont(small);
 
-  auto* port = Frame(this, "Frame1", "Com Port", 6, 4, 382, 54);
+  auto* port = Frame(this, "Frame1", "Com Port", {6, 4, 382, 54});
   // Beside each entry the device it opens, so users find their adapter.
   std::function<QString(int)> device;
   if (program_.options().simulator)
@@ -112,82 +90,67 @@ void DebugWindow::build() {
   combo->setObjectName("cboComNumber");
   combo->setAccessibleName("Com Port");
   combo->setGeometry(8, 22, 182, 24);
-  auto* close = new QPushButton(port);
-  close->setObjectName("cmdCloseCom");
-  close->setAccessibleName("Close Comport");
-  close->setGeometry(196, 22, 96, 24);
-  auto* esc = new QPushButton(port);
-  esc->setObjectName("cmdEsc");
-  esc->setAccessibleName("Send esc");
-  esc->setGeometry(298, 22, 76, 24);
+  Make<QPushButton>(port, "cmdCloseCom", "Close Comport", {196, 22, 96, 24});
+  Make<QPushButton>(port, "cmdEsc", "Send esc", {298, 22, 76, 24});
 
-  auto* dbg = Frame(this, "frmCommunication", "Communication Debug", 6, 62, 382, 329);
+  auto* dbg = Frame(this, "frmCommunication", "Communication Debug", {6, 62, 382, 329});
 
   // Set-points of the last command.
   const char* sp[4] = {"Va", "Vs", "Vg", "Vf"};
   const char* rows[3][2] = {{"lblValue", "value"}, {"lblInteger", "integer"}, {"lblString", "hex"}};
-  for (int c = 0; c < 4; ++c) Caption(dbg, sp[c], 56 + c * 44, 20, 42, Qt::AlignHCenter);
+  for (int c = 0; c < 4; ++c) Caption(dbg, sp[c], Line(56 + c * 44, 20, 42), Qt::AlignHCenter);
   for (int r = 0; r < 3; ++r) {
-    Caption(dbg, rows[r][1], 8, 38 + r * 19, 46);
+    Caption(dbg, rows[r][1], Line(8, 38 + r * 19, 46));
     for (int c = 0; c < 4; ++c)
-      Display(dbg, QString(rows[r][0]) + sp[c], QString("%1 %2").arg(sp[c], rows[r][1]), 56 + c * 44, 38 + r * 19, 42);
+      ReadOut(dbg, QString(rows[r][0]) + sp[c], QString("%1 %2").arg(sp[c], rows[r][1]),
+              Line(56 + c * 44, 38 + r * 19, 42));
   }
 
   // Codes of the last settings command.
-  Caption(dbg, "hex", 316, 20, 44, Qt::AlignHCenter);
+  Caption(dbg, "hex", Line(316, 20, 44), Qt::AlignHCenter);
   const char* codes[4][2] = {{"lblIaGain", "Ia Gain"}, {"lblIsGain", "Is Gain"}, {"lblAverage", "Average"},
                              {"lblCompliance", "Compl."}};
   for (int i = 0; i < 4; ++i) {
-    Caption(dbg, codes[i][1], 246, 38 + i * 19, 66);
-    Display(dbg, codes[i][0], QString("%1 hex").arg(codes[i][1]), 316, 38 + i * 19, 44);
+    Caption(dbg, codes[i][1], Line(246, 38 + i * 19, 66));
+    ReadOut(dbg, codes[i][0], QString("%1 hex").arg(codes[i][1]), Line(316, 38 + i * 19, 44));
   }
 
   // Characters sent and echoed.
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  Caption(dbg, "Send", 8, 124, 46);
-  Caption(dbg, "Echo", 8, 143, 46);
+  Caption(dbg, "Send", Line(8, 124, 46));
+  Caption(dbg, "Echo", Line(8, 143, 46));
   for (auto [name, y] : {std::pair{"lblStringSend", 124}, std::pair{"lblStringEcho", 143}}) {
-    auto* l = Display(dbg, name, y == 124 ? "Send" : "Echo", 56, y, 180);
+    auto* l = ReadOut(dbg, name, y == 124 ? "Send" : "Echo", Line(56, y, 180), Qt::AlignLeft);
     l->setFont(mono);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   }
-  Display(dbg, "lblStat", "Status Byte", 252, 124, 28);
-  Caption(dbg, "=  Status Byte", 284, 124, 92);
+  ReadOut(dbg, "lblStat", "Status Byte", Line(252, 124, 28));
+  Caption(dbg, "=  Status Byte", Line(284, 124, 92));
 
   // The eight fields of the last result.
   const char* heads[8] = {"Ia", "Ia comp", "Is", "Is Comp", "Va", "Vs", "Vpower", "Vneg"};
   for (int k = 1; k <= 8; ++k) {
     const int x = 8 + (k - 1) * 46;
-    Caption(dbg, heads[k - 1], x, 172, 44, Qt::AlignHCenter);
-    Display(dbg, IndexedName("lblStr", k).c_str(), QString("%1 hex").arg(heads[k - 1]), x, 190, 44);
-    Display(dbg, IndexedName("lblInt", k).c_str(), QString("%1 integer").arg(heads[k - 1]), x, 209, 44);
-    Display(dbg, IndexedName("lblVal", k).c_str(), QString("%1 value").arg(heads[k - 1]), x, 228, 44);
+    Caption(dbg, heads[k - 1], Line(x, 172, 44), Qt::AlignHCenter);
+    ReadOut(dbg, IndexedName("lblStr", k).c_str(), QString("%1 hex").arg(heads[k - 1]), Line(x, 190, 44));
+    ReadOut(dbg, IndexedName("lblInt", k).c_str(), QString("%1 integer").arg(heads[k - 1]), Line(x, 209, 44));
+    ReadOut(dbg, IndexedName("lblVal", k).c_str(), QString("%1 value").arg(heads[k - 1]), Line(x, 228, 44));
   }
 
   // Gains and averaging the instrument reported.
   for (int i = 0; i < 2; ++i) {
     const int x = 8 + i * 150;
     const char* g = i == 0 ? "Ia" : "Is";
-    Caption(dbg, QString("%1 Gain").arg(g), x, 256, 50);
-    Display(dbg, QString("lbl%1RetGainHex").arg(g), QString("%1 Gain returned index").arg(g), x + 52, 256, 28);
-    Caption(dbg, "=", x + 82, 256, 12, Qt::AlignHCenter);
-    Display(dbg, QString("lbl%1RetGainDec").arg(g), QString("%1 Gain returned").arg(g), x + 96, 256, 40);
+    Caption(dbg, QString("%1 Gain").arg(g), Line(x, 256, 50));
+    ReadOut(dbg, QString("lbl%1RetGainHex").arg(g), QString("%1 Gain returned index").arg(g), Line(x + 52, 256, 28));
+    Caption(dbg, "=", Line(x + 82, 256, 12), Qt::AlignHCenter);
+    ReadOut(dbg, QString("lbl%1RetGainDec").arg(g), QString("%1 Gain returned").arg(g), Line(x + 96, 256, 40));
   }
-  Caption(dbg, "Actual averaging", 8, 278, 110);
-  Display(dbg, "lblActualAverage", "Actual averaging", 120, 278, 40);
+  Caption(dbg, "Actual averaging", Line(8, 278, 110));
+  ReadOut(dbg, "lblActualAverage", "Actual averaging", Line(120, 278, 40));
 
-  auto* ping = new QPushButton(dbg);
-  ping->setObjectName("cmdPing");
-  ping->setAccessibleName("ping");
-  ping->setGeometry(8, 300, 80, 24);
-  auto* debug = new QCheckBox(dbg);
-  debug->setObjectName("chkDebug");
-  debug->setAccessibleName("debug");
-  debug->setGeometry(160, 302, 80, 20);
-  auto* corr = new QCheckBox(dbg);
-  corr->setObjectName("chkcorrection");
-  corr->setAccessibleName("Voltage Corr.");
-  corr->setGeometry(250, 302, 124, 20);
+  Make<QPushButton>(dbg, "cmdPing", "ping", {8, 300, 80, 24});
+  Make<QCheckBox>(dbg, "chkDebug", "debug", {160, 302, 80, 20});
+  Make<QCheckBox>(dbg, "chkcorrection", "Voltage Corr.", {250, 302, 124, 20});
 }
 
 template <class F>

@@ -112,11 +112,11 @@ const char* AccessibleNameOf(const std::string& name) {
   return nullptr;
 }
 
+// A control of the window; a screen reader says its caption unless the
+// table above names it.
 template <class W>
-W* Make(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& text = {}) {
-  auto* widget = new W(parent);
-  widget->setObjectName(name);
-  widget->setGeometry(x, y, w, h);
+W* Control(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& text = {}) {
+  auto* widget = Place<W>(parent, name, {x, y, w, h});
   if constexpr (std::is_base_of_v<QLabel, W> || std::is_base_of_v<QAbstractButton, W> ||
                 std::is_base_of_v<QLineEdit, W>) {
     if (!text.isEmpty()) widget->setText(text);
@@ -129,19 +129,19 @@ W* Make(QWidget* parent, const char* name, int x, int y, int w, int h, const QSt
 // A static heading; its text is its accessible name.
 QLabel* Heading(QWidget* parent, const char* name, int x, int y, int w, const QString& text,
                 Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-  auto* l = Make<QLabel>(parent, name, x, y, w, 18, text);
+  auto* l = Control<QLabel>(parent, name, x, y, w, 18, text);
   l->setAlignment(align);
   return l;
 }
 
 QLineEdit* Box(QWidget* parent, const char* name, int x, int y, int w, bool right = true) {
-  auto* b = Make<QLineEdit>(parent, name, x, y, w, 22);
+  auto* b = Control<QLineEdit>(parent, name, x, y, w, 22);
   if (right) b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return b;
 }
 
 QComboBox* List(QWidget* parent, const char* name, int x, int y, int w) {
-  auto* c = Make<QComboBox>(parent, name, x, y, w, 22);
+  auto* c = Control<QComboBox>(parent, name, x, y, w, 22);
   c->setEditable(false);
   return c;
 }
@@ -212,53 +212,51 @@ void MainWindow::build() {
   setFixedSize(Tw(14970), Tw(9420));
 
   // ---- "Measurement Set-Up" ----
-  auto* setup = Make<QGroupBox>(this, "frmSetup", 8, 4, 398, 424);
-  setup->setTitle("Measurement Set-Up");
-  setup->setAccessibleName("Measurement Set-Up");
-  Make<QLabel>(setup, "lblSelectMeasType", 10, 22, 250, 18);
+  auto* setup = Frame(this, "frmSetup", "Measurement Set-Up", {8, 4, 398, 424});
+  Control<QLabel>(setup, "lblSelectMeasType", 10, 22, 250, 18);
   List(setup, "cboMeasType", 10, 42, 378);
 
-  Make<QLabel>(setup, "lblMeasStart", 92, 72, 74, 18)->setAlignment(Qt::AlignCenter);
-  Make<QLabel>(setup, "lblMeasStop", 172, 72, 74, 18)->setAlignment(Qt::AlignCenter);
-  Make<QLabel>(setup, "lblMeasNsteps", 252, 72, 74, 18)->setAlignment(Qt::AlignCenter);
-  Make<QLabel>(setup, "lblMeasLog", 338, 72, 40, 18)->setAlignment(Qt::AlignCenter);
-  Make<QLabel>(setup, "lblNameVar1", 10, 93, 78, 18);
-  Make<QCheckBox>(setup, "chkMeasLog", 350, 92, 22, 20)->setAccessibleName("Var1 log");
+  Control<QLabel>(setup, "lblMeasStart", 92, 72, 74, 18)->setAlignment(Qt::AlignCenter);
+  Control<QLabel>(setup, "lblMeasStop", 172, 72, 74, 18)->setAlignment(Qt::AlignCenter);
+  Control<QLabel>(setup, "lblMeasNsteps", 252, 72, 74, 18)->setAlignment(Qt::AlignCenter);
+  Control<QLabel>(setup, "lblMeasLog", 338, 72, 40, 18)->setAlignment(Qt::AlignCenter);
+  Control<QLabel>(setup, "lblNameVar1", 10, 93, 78, 18);
+  Control<QCheckBox>(setup, "chkMeasLog", 350, 92, 22, 20)->setAccessibleName("Var1 log");
 
-  Make<QLabel>(setup, "lblMeasSteppingVariable", 10, 126, 370, 18);
-  Make<QLabel>(setup, "lblNameVar2", 10, 147, 78, 18);
+  Control<QLabel>(setup, "lblMeasSteppingVariable", 10, 126, 370, 18);
+  Control<QLabel>(setup, "lblNameVar2", 10, 147, 78, 18);
   Box(setup, "txtVar2", 92, 145, Tw(4335), false);
 
-  Make<QLabel>(setup, "lblMeasConstants", 10, 180, 150, 18);
-  Make<QLabel>(setup, "lblNameConst1", 10, 201, 40, 18);
+  Control<QLabel>(setup, "lblMeasConstants", 10, 180, 150, 18);
+  Control<QLabel>(setup, "lblNameConst1", 10, 201, 40, 18);
   Box(setup, "txtConst1", 52, 199, 74);
-  Make<QLabel>(setup, "lblNameConst2", 146, 201, 40, 18);
+  Control<QLabel>(setup, "lblNameConst2", 146, 201, 40, 18);
   Box(setup, "txtConst2", 188, 199, 74);
-  Make<QPushButton>(setup, "cmdPinsOn", 308, 197, 80, 26);
+  Control<QPushButton>(setup, "cmdPinsOn", 308, 197, 80, 26);
 
-  Make<QLabel>(setup, "lblRange", 10, 240, 80, 18);
-  Make<QLabel>(setup, "lblIa", 76, 240, 14, 18);
+  Control<QLabel>(setup, "lblRange", 10, 240, 80, 18);
+  Control<QLabel>(setup, "lblIa", 76, 240, 14, 18);
   List(setup, "cboIaRange", 92, 238, 120);
-  Make<QLabel>(setup, "lblIs", 228, 240, 14, 18);
+  Control<QLabel>(setup, "lblIs", 228, 240, 14, 18);
   List(setup, "cboIsRange", 246, 238, 120);
-  Make<QLabel>(setup, "lblAverage", 10, 272, 80, 18);
+  Control<QLabel>(setup, "lblAverage", 10, 272, 80, 18);
   List(setup, "cboAverage", 92, 270, 120);
-  Make<QCheckBox>(setup, "ChkVglow", 246, 270, 120, 22);
-  Make<QLabel>(setup, "lblCompliance", 10, 304, 80, 18);
+  Control<QCheckBox>(setup, "ChkVglow", 246, 270, 120, 22);
+  Control<QLabel>(setup, "lblCompliance", 10, 304, 80, 18);
   List(setup, "cboCompliance", 92, 302, 120);
-  Make<QLabel>(setup, "lblDelay", 246, 304, 50, 18);
+  Control<QLabel>(setup, "lblDelay", 246, 304, 50, 18);
   Box(setup, "txtDelay", 298, 302, 68);
 
-  Make<QPushButton>(setup, "cmdMeasStart", 10, 340, 180, 40);
-  auto* busy = Make<QLabel>(setup, "lblInProgress", 10, 340, 180, 40);
+  Control<QPushButton>(setup, "cmdMeasStart", 10, 340, 180, 40);
+  auto* busy = Control<QLabel>(setup, "lblInProgress", 10, 340, 180, 40);
   busy->setFont(FormFont(13.5));
   busy->setAlignment(Qt::AlignCenter);
-  Make<QPushButton>(setup, "cmdMeasStop", 200, 340, 110, 40);
-  Make<QCheckBox>(setup, "chkBeep", 322, 350, 70, 22);
-  auto* bar = Make<QProgressBar>(setup, "ProgressBar1", 10, 392, 290, 20);
+  Control<QPushButton>(setup, "cmdMeasStop", 200, 340, 110, 40);
+  Control<QCheckBox>(setup, "chkBeep", 322, 350, 70, 22);
+  auto* bar = Control<QProgressBar>(setup, "ProgressBar1", 10, 392, 290, 20);
   bar->setRange(0, 100);
   bar->setTextVisible(false);
-  Make<QPushButton>(setup, "cmdQT", 308, 388, 80, 28);
+  Control<QPushButton>(setup, "cmdQT", 308, 388, 80, 28);
 
   // The Var1 boxes lie on the window itself, beside the frame's Var1 labels.
   Box(this, "txtMeasStart", 8 + 92, 4 + 91, 74);
@@ -266,23 +264,19 @@ void MainWindow::build() {
   Box(this, "txtMeasNintv", 8 + 252, 4 + 91, 74);
 
   // ---- "Miscellaneous" ----
-  auto* misc = Make<QGroupBox>(this, "frmCommunications", 8, 434, 398, 186);
-  misc->setTitle("Miscellaneous");
-  misc->setAccessibleName("Miscellaneous");
-  Make<QPushButton>(misc, "cmdDebugCom", 10, 24, 88, 30);
-  Make<QPushButton>(misc, "cmdCalibration", 105, 24, 88, 30);
-  Make<QPushButton>(misc, "cmdSave", 200, 24, 88, 30);
-  Make<QPushButton>(misc, "cmdSavePlot", 295, 24, 93, 30);
-  Make<QCheckBox>(misc, "chkExtVheat", 14, 74, 22, 22)->setAccessibleName("Ext. heater supply");
-  Make<QLabel>(misc, "lblExtVheat", 36, 76, 150, 18)->setAlignment(Qt::AlignCenter);
+  auto* misc = Frame(this, "frmCommunications", "Miscellaneous", {8, 434, 398, 186});
+  Control<QPushButton>(misc, "cmdDebugCom", 10, 24, 88, 30);
+  Control<QPushButton>(misc, "cmdCalibration", 105, 24, 88, 30);
+  Control<QPushButton>(misc, "cmdSave", 200, 24, 88, 30);
+  Control<QPushButton>(misc, "cmdSavePlot", 295, 24, 93, 30);
+  Control<QCheckBox>(misc, "chkExtVheat", 14, 74, 22, 22)->setAccessibleName("Ext. heater supply");
+  Control<QLabel>(misc, "lblExtVheat", 36, 76, 150, 18)->setAlignment(Qt::AlignCenter);
   Box(misc, "txtVheat", 196, 74, 70);
-  Make<QPushButton>(misc, "cmdOpenSetup", 10, 128, 183, 34);
-  Make<QPushButton>(misc, "cmdSaveSetup", 205, 128, 183, 34);
+  Control<QPushButton>(misc, "cmdOpenSetup", 10, 128, 183, 34);
+  Control<QPushButton>(misc, "cmdSaveSetup", 205, 128, 183, 34);
 
   // ---- "Curve Output" ----
-  auto* graph = Make<QGroupBox>(this, "frmGraph", 414, 4, 576, 616);
-  graph->setTitle("Curve Output");
-  graph->setAccessibleName("Curve Output");
+  auto* graph = Frame(this, "frmGraph", "Curve Output", {414, 4, 576, 616});
   plot_ = new PlotView(graph, [this]() -> const QImage* {
     auto* c = program_.plotCanvas();
     return c ? &c->image() : nullptr;
@@ -328,25 +322,23 @@ void MainWindow::build() {
   // Bottom row: the three switches, the title with its location, degree and
   // Pmax, and the buttons.
   const int b = top + 20 + 3 * row + 10;
-  Make<QCheckBox>(graph, "chkKeepPlot", 12, b, 100, 22);
-  Make<QCheckBox>(graph, "chkColor", 12, b + 26, 100, 22);
-  Make<QCheckBox>(graph, "chkGrid", 12, b + 52, 100, 22);
+  Control<QCheckBox>(graph, "chkKeepPlot", 12, b, 100, 22);
+  Control<QCheckBox>(graph, "chkColor", 12, b + 26, 100, 22);
+  Control<QCheckBox>(graph, "chkGrid", 12, b + 52, 100, 22);
   Heading(graph, "lblTitle", 116, b + 2, 40, "Title:");
   Box(graph, "txtTitle", 158, b, 150, false);
-  auto* where = Make<QGroupBox>(graph, "frmTitleLocation", 116, b + 28, 192, 50);
-  where->setTitle("location");
-  where->setAccessibleName("Title location");
-  Make<QRadioButton>(where, "optTitleTop", 8, 22, 52, 22);
-  Make<QRadioButton>(where, "optTitleGraph", 62, 22, 66, 22);
-  Make<QRadioButton>(where, "optTitleOff", 132, 22, 52, 22);
+  auto* where = Frame(graph, "frmTitleLocation", "location", {116, b + 28, 192, 50}, "Title location");
+  Control<QRadioButton>(where, "optTitleTop", 8, 22, 52, 22);
+  Control<QRadioButton>(where, "optTitleGraph", 62, 22, 66, 22);
+  Control<QRadioButton>(where, "optTitleOff", 132, 22, 52, 22);
   Heading(graph, "lblDegree", 320, b + 2, 88, "Poly Degree:");
   Box(graph, "txtDegree", 410, b, 40);
   Heading(graph, "lblPmax", 320, b + 30, 88, "Pmax:");
   Box(graph, "txtPmax", 410, b + 28, 40);
   Heading(graph, "lblPmaxUnit", 454, b + 30, 14, "W");
-  Make<QPushButton>(graph, "cmdStore", 474, b - 2, 90, 26);
-  Make<QPushButton>(graph, "cmdClear", 474, b + 26, 90, 26);
-  Make<QPushButton>(graph, "cmdDistortion", 474, b + 54, 90, 26);
+  Control<QPushButton>(graph, "cmdStore", 474, b - 2, 90, 26);
+  Control<QPushButton>(graph, "cmdClear", 474, b + 26, 90, 26);
+  Control<QPushButton>(graph, "cmdDistortion", 474, b + 54, 90, 26);
 
   // Tab goes through the set-up in reading order, the Var1 boxes included.
   const char* order[] = {"cboMeasType", "txtMeasStart", "txtMeasStop", "txtMeasNintv", "chkMeasLog", "txtVar2",

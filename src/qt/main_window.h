@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "qt/binder.h"
+#include "qt/widget_kit.h"
 
 class QLineEdit;
 
@@ -78,8 +79,5 @@ class MainWindow : public QWidget {
   std::unique_ptr<ISerialPort> closedPort_;
   std::unique_ptr<IMessages> silent_;
 };
-
-// Design sizes are in twips; 15 twips are one pixel at 96 dpi.
-constexpr int Tw(int twips) { return (twips + 7) / 15; }
 
 }  // namespace kelvaro::qt

@@ -11,6 +11,7 @@
 #include "files/setup_file.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
+#include "qt/widget_kit.h"
 
 namespace kelvaro::qt {
 
@@ -39,28 +40,16 @@ PinWindow::~PinWindow() { program_.unregisterForm("frmPin"); }
 void PinWindow::build() {
   constexpr int kRow = 28;
   setFixedSize(200, 36 + kRow * kPinLists + 56);
-  auto* frame = new QGroupBox("Connections", this);
-  frame->setObjectName("fraConnections");
-  frame->setAccessibleName("Connections");
-  frame->setGeometry(8, 6, 184, 30 + kRow * kPinLists + 48);
+  auto* frame = Frame(this, "fraConnections", "Connections", {8, 6, 184, 30 + kRow * kPinLists + 48});
   const auto& f = program_.app.ui.frmPin;
   for (int i = 0; i < kPinLists; ++i) {
     QString caption = QString::fromStdString(f.Label2[i].caption);
-    auto* l = new QLabel(frame);
-    l->setObjectName(QString("Label2%1").arg(i));
-    l->setAccessibleName(caption);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setGeometry(6, 24 + kRow * i, 36, 24);
-    auto* c = new QComboBox(frame);
-    c->setObjectName(QString("cboPin%1").arg(i));
-    c->setAccessibleName(i == 0 ? QString("Pin TOP") : QString("Pin %1").arg(i));
-    c->setGeometry(50, 24 + kRow * i, 120, 24);
+    auto* l = NamedLabel(frame, QString("Label2%1").arg(i), caption, {6, 24 + kRow * i, 36, 24}, Qt::AlignRight);
+    auto* c = Make<QComboBox>(frame, QString("cboPin%1").arg(i), i == 0 ? QString("Pin TOP") : QString("Pin %1").arg(i),
+                              {50, 24 + kRow * i, 120, 24});
     l->setBuddy(c);
   }
-  auto* clear = new QPushButton(frame);
-  clear->setObjectName("cmdPinsClear");
-  clear->setAccessibleName("Clear");
-  clear->setGeometry(50, 30 + kRow * kPinLists, 120, 32);
+  Make<QPushButton>(frame, "cmdPinsClear", "Clear", {50, 30 + kRow * kPinLists, 120, 32});
 }
 
 void PinWindow::closeEvent(QCloseEvent* e) {

@@ -13,6 +13,7 @@
 
 #include "qt/main_window.h"
 #include "qt/program.h"
+#include "qt/widget_kit.h"
 #include "quicktest/quicktest_window_logic.h"
 
 namespace kelvaro::qt {
@@ -28,53 +29,32 @@ QFont WindowFont(double points, bool bold = false) {
   return f;
 }
 
+// Every line of the windows is kRowH px high.
+QRect Row(int x, int y, int w) { return QRect(x, y, w, kRowH); }
+
 QLabel* Text(QWidget* parent, const QString& text, int x, int y, int w, Qt::Alignment a = Qt::AlignLeft) {
-  auto* l = new QLabel(text, parent);
-  l->setAlignment(a | Qt::AlignVCenter);
-  l->setGeometry(x, y, w, kRowH);
-  return l;
+  return Caption(parent, text, Row(x, y, w), a);
 }
 
 QLabel* Heading(QWidget* parent, const QString& text, int x, int y, int w) {
-  auto* l = Text(parent, text, x, y, w, Qt::AlignHCenter);
+  auto* l = Caption(parent, text, QRect(x, y, w, 24), Qt::AlignHCenter);
   l->setFont(WindowFont(12));
-  l->setGeometry(x, y, w, 24);
   return l;
 }
 
 // A read-out: bordered, centred, "- - -" until an analysis writes it.
 QLabel* Value(QWidget* parent, const char* name, const QString& accessible, int x, int y, int w) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(name);
-  l->setAccessibleName(accessible);
-  l->setFrameStyle(QFrame::Box | QFrame::Plain);
-  l->setAlignment(Qt::AlignCenter);
-  l->setGeometry(x, y, w, kRowH);
-  return l;
+  return ReadOut(parent, name, accessible, Row(x, y, w), Qt::AlignCenter, QFrame::Box | QFrame::Plain);
 }
 
 QLabel* Unit(QWidget* parent, const char* name, const QString& accessible, int x, int y, int w) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(name);
-  l->setAccessibleName(accessible);
-  l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  l->setGeometry(x, y, w, kRowH);
-  return l;
+  return NamedLabel(parent, name, accessible, Row(x, y, w));
 }
 
 QLabel* Percent(QWidget* parent, const char* name, const QString& accessible, int x, int y, int w) {
-  auto* l = Unit(parent, name, accessible, x, y, w);
+  auto* l = NamedLabel(parent, name, accessible, Row(x, y, w), Qt::AlignCenter);
   l->setFont(WindowFont(9.75, true));
-  l->setAlignment(Qt::AlignCenter);
   return l;
-}
-
-QGroupBox* Frame(QWidget* parent, const char* name, const QString& title, int x, int y, int w, int h) {
-  auto* g = new QGroupBox(title, parent);
-  g->setObjectName(name);
-  g->setAccessibleName(title);
-  g->setGeometry(x, y, w, h);
-  return g;
 }
 
 // A derivative written as a fraction: numerator, bar, denominator.
@@ -124,12 +104,9 @@ class BarScale : public QWidget {
 };
 
 QProgressBar* Bar(QWidget* parent, const char* name, const QString& accessible, int x, int y, int w) {
-  auto* b = new QProgressBar(parent);
-  b->setObjectName(name);
-  b->setAccessibleName(accessible);
+  auto* b = Make<QProgressBar>(parent, name, accessible, Row(x, y, w));
   b->setRange(0, 150);
   b->setTextVisible(false);
-  b->setGeometry(x, y, w, kRowH);
   return b;
 }
 
@@ -164,11 +141,8 @@ QuickTestWindow::~QuickTestWindow() { program_.unregisterForm(formName_); }
 
 QLineEdit* QuickTestWindow::box(QWidget* parent, const char* name, const QString& accessible, int code, int x,
                                 int y, int w) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(name);
-  e->setAccessibleName(accessible);
+  auto* e = Make<QLineEdit>(parent, name, accessible, Row(x, y, w));
   e->setAlignment(Qt::AlignRight);
-  e->setGeometry(x, y, w, kRowH);
   if (code) {
     codes_[e] = code;
     e->installEventFilter(this);
@@ -179,59 +153,12 @@ QLineEdit* QuickTestWindow::box(QWidget* parent, const char* name, const QString
 
 void QuickTestWindow::buildTriode() {
   setFixedSize(852, 407);
-  // Settings: centre, measured and stepping of each voltage.
-  auto* s = Frame(this, "frmSettings", "Settings", 8, 6, 372, 244);
-  Heading(s, "Center", 44, 20, 76);
-  Heading(s, "Meas", 126, 20, 76);
-  Heading(s, "Stepping", 206, 20, 150);
-  struct Row {
-    const char *label, *centre, *meas, *proc, *step;
-    int code;
-  };
-  const Row rows[] = {{"Va1", "txtVa1", "lblVa1", "txtVa1Proc", "txtVa1Step", 21},
-                      {"Va2", "txtVa2", "lblVa2", "txtVa2Proc", "txtVa2Step", 31},
-                      {"Vg", "txtVg", nullptr, "txtVgProc", "txtVgStep", 41}};
-  int y = 50;
-  for (const auto& r : rows) {
-    QString q = r.label;
-    Text(s, q, 10, y, 34);
-    box(s, r.centre, q + " (V)", r.code, 44, y, 62);
-    Text(s, "V", 108, y, 14);
-    if (r.meas) {
-      Value(s, r.meas, q + " measured (V)", 126, y, 62);
-      Text(s, "V", 190, y, 14);
-    }
-    box(s, r.proc, q + " stepping (%)", r.code + 1, 206, y, 52);
-    Text(s, "%", 260, y, 14);
-    box(s, r.step, q + " stepping (V)", r.code + 2, 278, y, 62);
-    Text(s, "V", 342, y, 14);
-    y += 32;
-  }
-  auto* test = new QPushButton(s);
-  test->setObjectName("cmdTest");
-  test->setAccessibleName("Test");
-  test->setGeometry(10, 150, 90, 28);
-  auto* own = new QCheckBox(s);
-  own->setObjectName("chkTriode");
-  own->setAccessibleName("triode");
-  own->setGeometry(116, 150, 80, 28);
-  auto* other = new QCheckBox(s);
-  other->setObjectName("chkPentode");
-  other->setAccessibleName("pentode");
-  other->setGeometry(200, 150, 90, 28);
-  auto* report = new QPushButton(s);
-  report->setObjectName("cmdReport");
-  report->setAccessibleName("Report");
-  report->setGeometry(10, 182, 90, 28);
-  auto* append = new QCheckBox(s);
-  append->setObjectName("chkAppend");
-  append->setAccessibleName("Append");
-  append->setGeometry(116, 182, 90, 28);
-  Text(s, "Title:", 10, 214, 40);
-  box(s, "txtTitle", "Title", 0, 52, 214, 308)->setAlignment(Qt::AlignLeft);
+  buildSettings({{{"Va1", "txtVa1", "lblVa1", "txtVa1Proc", "txtVa1Step", 21},
+                  {"Va2", "txtVa2", "lblVa2", "txtVa2Proc", "txtVa2Step", 31},
+                  {"Vg", "txtVg", nullptr, "txtVgProc", "txtVgStep", 41}}});
 
   // Derivatives of both sections with their nominal values.
-  auto* d = Frame(this, "frmDerivatives", "Derivatives", 388, 6, 456, 244);
+  auto* d = Frame(this, "frmDerivatives", "Derivatives", {388, 6, 456, 244});
   Heading(d, "Section 1", 88, 20, 106);
   Heading(d, "Section 2", 208, 20, 106);
   struct Deriv {
@@ -248,7 +175,7 @@ void QuickTestWindow::buildTriode() {
       {"mu=", "dVa", "dVg", "lblMu1", nullptr, "lblMu1Proc", "lblMu2", nullptr, "lblMu2Proc", "txtMuNom", "",
        "mu", 15},
   };
-  y = 50;
+  int y = 50;
   for (const auto& r : ds) {
     QString f = r.figure;
     Text(d, r.name, 6, y + 11, 34);
@@ -269,83 +196,19 @@ void QuickTestWindow::buildTriode() {
     y += 64;
   }
 
-  // Currents with their bars.
-  auto* c = Frame(this, "frmCurrents", "Currents", 8, 256, 836, 143);
-  struct Cur {
-    const char *label, *value, *nom, *bar, *proc, *figure;
-    int code;
-  };
-  const Cur cs[] = {{"Ia1 (mA)", "lblIa1", "txtIa1Nom", "ProgressBar1", "lblIa1Proc", "Ia1", 11},
-                    {"Ia2 (mA)", "lblIa2", "txtIa2Nom", "ProgressBar2", "lblIa2Proc", "Ia2", 12}};
-  y = 30;
-  for (const auto& r : cs) {
-    QString f = r.figure;
-    Text(c, r.label, 10, y, 72);
-    Value(c, r.value, f + " (mA)", 84, y, 62);
-    Text(c, "Nom", 156, y, 30);
-    box(c, r.nom, "Nominal " + f + " (mA)", r.code, 188, y, 56);
-    Bar(c, r.bar, f + " (% of nominal)", 262, y, 480);
-    Percent(c, r.proc, f + " (% of nominal)", 752, y, 50);
-    Text(c, "%", 804, y, 16);
-    y += 70;
-  }
-  new BarScale(c, 262, 55, 480);
+  buildCurrents({{{"Ia1 (mA)", "lblIa1", "txtIa1Nom", "ProgressBar1", "lblIa1Proc", "Ia1", 11},
+                  {"Ia2 (mA)", "lblIa2", "txtIa2Nom", "ProgressBar2", "lblIa2Proc", "Ia2", 12}}},
+                143);
 }
 
 void QuickTestWindow::buildPentode() {
   setFixedSize(852, 406);
-  auto* s = Frame(this, "frmSettings", "Settings", 8, 6, 372, 244);
-  Heading(s, "Center", 44, 20, 76);
-  Heading(s, "Meas", 126, 20, 76);
-  Heading(s, "Stepping", 206, 20, 150);
-  struct Row {
-    const char *label, *centre, *meas, *proc, *step;
-    int code;
-  };
-  const Row rows[] = {{"Va", "txtVa", "lblVa", "txtVaProc", "txtVaStep", 21},
-                      {"Vs", "txtVs", "lblVs", "txtVsProc", "txtVsStep", 31},
-                      {"Vg", "txtVg", nullptr, "txtVgProc", "txtVgStep", 41}};
-  int y = 50;
-  for (const auto& r : rows) {
-    QString q = r.label;
-    Text(s, q, 10, y, 34);
-    box(s, r.centre, q + " (V)", r.code, 44, y, 62);
-    Text(s, "V", 108, y, 14);
-    if (r.meas) {
-      Value(s, r.meas, q + " measured (V)", 126, y, 62);
-      Text(s, "V", 190, y, 14);
-    }
-    box(s, r.proc, q + " stepping (%)", r.code + 1, 206, y, 52);
-    Text(s, "%", 260, y, 14);
-    box(s, r.step, q + " stepping (V)", r.code + 2, 278, y, 62);
-    Text(s, "V", 342, y, 14);
-    y += 32;
-  }
-  auto* test = new QPushButton(s);
-  test->setObjectName("cmdTest");
-  test->setAccessibleName("Test");
-  test->setGeometry(10, 150, 90, 28);
-  auto* other = new QCheckBox(s);
-  other->setObjectName("chkTriode");
-  other->setAccessibleName("triode");
-  other->setGeometry(116, 150, 80, 28);
-  auto* own = new QCheckBox(s);
-  own->setObjectName("chkPentode");
-  own->setAccessibleName("pentode");
-  own->setGeometry(200, 150, 90, 28);
-  auto* report = new QPushButton(s);
-  report->setObjectName("cmdReport");
-  report->setAccessibleName("Report");
-  report->setGeometry(10, 182, 90, 28);
-  auto* append = new QCheckBox(s);
-  append->setObjectName("chkAppend");
-  append->setAccessibleName("Append");
-  append->setGeometry(116, 182, 90, 28);
-  Text(s, "Title:", 10, 214, 40);
-  box(s, "txtTitle", "Title", 0, 52, 214, 308)->setAlignment(Qt::AlignLeft);
+  buildSettings({{{"Va", "txtVa", "lblVa", "txtVaProc", "txtVaStep", 21},
+                  {"Vs", "txtVs", "lblVs", "txtVsProc", "txtVsStep", 31},
+                  {"Vg", "txtVg", nullptr, "txtVgProc", "txtVgStep", 41}}});
 
   // Derivatives: anode figures left (with nominals), screen figures right.
-  auto* d = Frame(this, "frmDerivatives", "Derivatives", 388, 6, 456, 244);
+  auto* d = Frame(this, "frmDerivatives", "Derivatives", {388, 6, 456, 244});
   Heading(d, "Ia", 82, 20, 100);
   Heading(d, "Is", 352, 20, 96);
   struct Left {
@@ -358,7 +221,7 @@ void QuickTestWindow::buildPentode() {
       {"gm=", "dIa", "dVg", "lblIaVg", "lblIaVgmA", "lblGmProc", "txtGmNom", "(mA/V)", "gm", 14},
       {"mu1=", "dVa", "dVg", "lblMu1", nullptr, "lblMuProc", "txtMuNom", "", "mu1", 15},
   };
-  y = 46;
+  int y = 46;
   for (const auto& r : ls) {
     QString f = r.figure;
     Text(d, r.name, 2, y + 11, 38);
@@ -396,15 +259,48 @@ void QuickTestWindow::buildPentode() {
     y += 48;
   }
 
-  auto* c = Frame(this, "frmCurrents", "Currents", 8, 256, 836, 142);
-  struct Cur {
-    const char *label, *value, *nom, *bar, *proc, *figure;
-    int code;
-  };
-  const Cur cs[] = {{"Ia (mA)", "lblIa", "txtIaNom", "ProgressBar1", "lblIaProc", "Ia", 11},
-                    {"Is (mA)", "lblIs", "txtIsNom", "ProgressBar2", "lblIsProc", "Is", 12}};
-  y = 30;
-  for (const auto& r : cs) {
+  buildCurrents({{{"Ia (mA)", "lblIa", "txtIaNom", "ProgressBar1", "lblIaProc", "Ia", 11},
+                  {"Is (mA)", "lblIs", "txtIsNom", "ProgressBar2", "lblIsProc", "Is", 12}}},
+                142);
+}
+
+// Settings: centre, measured and stepping of each voltage, the buttons and
+// the title; both windows alike but for the names of the voltages.
+void QuickTestWindow::buildSettings(const std::array<SettingRow, 3>& rows) {
+  auto* s = Frame(this, "frmSettings", "Settings", {8, 6, 372, 244});
+  Heading(s, "Center", 44, 20, 76);
+  Heading(s, "Meas", 126, 20, 76);
+  Heading(s, "Stepping", 206, 20, 150);
+  int y = 50;
+  for (const auto& r : rows) {
+    QString q = r.label;
+    Text(s, q, 10, y, 34);
+    box(s, r.centre, q + " (V)", r.code, 44, y, 62);
+    Text(s, "V", 108, y, 14);
+    if (r.meas) {
+      Value(s, r.meas, q + " measured (V)", 126, y, 62);
+      Text(s, "V", 190, y, 14);
+    }
+    box(s, r.proc, q + " stepping (%)", r.code + 1, 206, y, 52);
+    Text(s, "%", 260, y, 14);
+    box(s, r.step, q + " stepping (V)", r.code + 2, 278, y, 62);
+    Text(s, "V", 342, y, 14);
+    y += 32;
+  }
+  Make<QPushButton>(s, "cmdTest", "Test", {10, 150, 90, 28});
+  Make<QCheckBox>(s, "chkTriode", "triode", {116, 150, 80, 28});
+  Make<QCheckBox>(s, "chkPentode", "pentode", {200, 150, 90, 28});
+  Make<QPushButton>(s, "cmdReport", "Report", {10, 182, 90, 28});
+  Make<QCheckBox>(s, "chkAppend", "Append", {116, 182, 90, 28});
+  Text(s, "Title:", 10, 214, 40);
+  box(s, "txtTitle", "Title", 0, 52, 214, 308)->setAlignment(Qt::AlignLeft);
+}
+
+// Currents with their bars against the nominal values.
+void QuickTestWindow::buildCurrents(const std::array<CurrentRow, 2>& rows, int height) {
+  auto* c = Frame(this, "frmCurrents", "Currents", {8, 256, 836, height});
+  int y = 30;
+  for (const auto& r : rows) {
     QString f = r.figure;
     Text(c, r.label, 10, y, 72);
     Value(c, r.value, f + " (mA)", 84, y, 62);

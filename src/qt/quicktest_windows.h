@@ -3,6 +3,7 @@
 // FrmQTtriodeControls and FrmQTpentodeControls.
 #pragma once
 #include <QWidget>
+#include <array>
 #include <map>
 
 #include "qt/binder.h"
@@ -29,8 +30,20 @@ class QuickTestWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // One voltage of the settings and one current with its bar; the two
+  // windows differ only in these names.
+  struct SettingRow {
+    const char *label, *centre, *meas, *proc, *step;
+    int code;
+  };
+  struct CurrentRow {
+    const char *label, *value, *nom, *bar, *proc, *figure;
+    int code;
+  };
   void buildTriode();
   void buildPentode();
+  void buildSettings(const std::array<SettingRow, 3>& rows);
+  void buildCurrents(const std::array<CurrentRow, 2>& rows, int height);
   void connectEvents();
   QLineEdit* box(QWidget* parent, const char* name, const QString& accessible, int code, int x, int y, int w);
   void check(int code);

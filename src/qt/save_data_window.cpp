@@ -10,21 +10,9 @@
 #include "files/data_export.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
+#include "qt/widget_kit.h"
 
 namespace kelvaro::qt {
-namespace {
-
-template <class T>
-T* Make(QWidget* parent, const QString& name, const QString& accessible, int x, int y, int w, int h) {
-  auto* c = new T(parent);
-  c->setObjectName(name);
-  c->setAccessibleName(accessible);
-  c->setGeometry(x, y, w, h);
-  return c;
-}
-
-}  // namespace
-
 SaveDataWindow::SaveDataWindow(Program& program, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
@@ -40,19 +28,16 @@ SaveDataWindow::~SaveDataWindow() { program_.unregisterForm("frmSaveData"); }
 
 void SaveDataWindow::build() {
   setFixedSize(384, 250);
-  auto* frame = new QGroupBox("Parameter: ", this);
-  frame->setObjectName("fraParameter");
-  frame->setAccessibleName("Parameter");
-  frame->setGeometry(10, 8, 150, 232);
+  auto* frame = Frame(this, "fraParameter", "Parameter: ", {10, 8, 150, 232}, "Parameter");
   const auto& f = program_.app.ui.frmSaveData;
   for (int i = 0; i < 7; ++i) {
     QString caption = QString::fromStdString(f.Option1[i].caption);
-    Make<QRadioButton>(frame, QString("Option1%1").arg(i), caption, 12, 24 + 29 * i, 130, 24);
+    Make<QRadioButton>(frame, QString("Option1%1").arg(i), caption, {12, 24 + 29 * i, 130, 24});
   }
-  Make<QPushButton>(this, "cmdSaveMeasMX", "Save Measurement Matrix", 172, 16, 202, 36);
-  Make<QPushButton>(this, "cmdSaveBlock", "Save as Block", 172, 62, 202, 36);
-  Make<QPushButton>(this, "cmdSaveList", "Save as List", 172, 108, 202, 36);
-  Make<QCheckBox>(this, "chkAddText", "Add Text", 176, 160, 190, 24);
+  Make<QPushButton>(this, "cmdSaveMeasMX", "Save Measurement Matrix", {172, 16, 202, 36});
+  Make<QPushButton>(this, "cmdSaveBlock", "Save as Block", {172, 62, 202, 36});
+  Make<QPushButton>(this, "cmdSaveList", "Save as List", {172, 108, 202, 36});
+  Make<QCheckBox>(this, "chkAddText", "Add Text", {176, 160, 190, 24});
 }
 
 void SaveDataWindow::connectEvents() {

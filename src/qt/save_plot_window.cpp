@@ -9,6 +9,7 @@
 #include "files/plot_save.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
+#include "qt/widget_kit.h"
 
 namespace kelvaro::qt {
 
@@ -34,25 +35,12 @@ SavePlotWindow::~SavePlotWindow() { program_.unregisterForm("frmSavePlot"); }
 
 void SavePlotWindow::build() {
   setFixedSize(380, 120);
-  auto* frame = new QGroupBox("Save Plot", this);
-  frame->setObjectName("fraSavePlot");
-  frame->setAccessibleName("Save Plot");
-  frame->setGeometry(10, 6, 360, 106);
-  auto* name = new QLabel(frame);
-  name->setObjectName("lblFileName");
-  name->setAccessibleName("File name");
-  name->setGeometry(12, 24, 336, 24);
+  auto* frame = Frame(this, "fraSavePlot", "Save Plot", {10, 6, 360, 106});
+  auto* name = Make<QLabel>(frame, "lblFileName", "File name", {12, 24, 336, 24});
   // A long title must stay readable rather than push the buttons away.
   name->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  auto* saveAs = new QPushButton(frame);
-  saveAs->setObjectName("cmdSavePlot1");
-  saveAs->setAccessibleName("Save As ...");
-  saveAs->setGeometry(12, 60, 160, 34);
-  auto* save = new QPushButton(frame);
-  save->setObjectName("cmdSavePlot2");
-  save->setAccessibleName("Save");
-  save->setGeometry(188, 60, 160, 34);
-  save->setDefault(true);
+  Make<QPushButton>(frame, "cmdSavePlot1", "Save As ...", {12, 60, 160, 34});
+  Make<QPushButton>(frame, "cmdSavePlot2", "Save", {188, 60, 160, 34})->setDefault(true);
 }
 
 void SavePlotWindow::closeEvent(QCloseEvent* e) {

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The small widget factories every window builds with: each widget gets its
+// control name as objectName, an accessible name and a fixed place.
+#pragma once
+#include <QFrame>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+
+namespace kelvaro::qt {
+
+// Design sizes are in twips; 15 twips are one pixel at 96 dpi.
+constexpr int Tw(int twips) { return (twips + 7) / 15; }
+inline QRect Twips(int x, int y, int w, int h) { return QRect(Tw(x), Tw(y), Tw(w), Tw(h)); }
+
+// A widget named and placed.
+template <class W>
+W* Place(QWidget* parent, const QString& name, const QRect& r) {
+  auto* w = new W(parent);
+  w->setObjectName(name);
+  w->setGeometry(r);
+  return w;
+}
+
+// A control named, placed and saying what it is.
+template <class W>
+W* Make(QWidget* parent, const QString& name, const QString& accessible, const QRect& r) {
+  auto* w = Place<W>(parent, name, r);
+  w->setAccessibleName(accessible);
+  return w;
+}
+
+// A titled frame; a screen reader says its title without the padding
+// unless `accessible` says otherwise.
+QGroupBox* Frame(QWidget* parent, const QString& name, const QString& title, const QRect& r,
+                 const QString& accessible = {});
+
+// Static text nobody addresses, centred vertically.
+QLabel* Caption(QWidget* parent, const QString& text, const QRect& r, Qt::Alignment a = Qt::AlignLeft);
+
+// A named label whose text the program sets (a unit, a note).
+QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& accessible, const QRect& r,
+              Qt::Alignment a = Qt::AlignLeft);
+
+// A read-out: a framed label the program writes results into.
+QLabel* ReadOut(QWidget* parent, const QString& name, const QString& accessible, const QRect& r,
+                Qt::Alignment a = Qt::AlignCenter, int frameStyle = QFrame::Panel | QFrame::Sunken);
+
+}  // namespace kelvaro::qt

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <chrono>
@@ -22,6 +21,7 @@
 #include "measure/measurement_setup.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
+#include "qt/qt_app.h"
 #include "sim/sim_serial_port.h"
 #include "support/fakes.h"
 
@@ -29,14 +29,6 @@ namespace {
 
 using namespace kelvaro;
 using namespace kelvaro::qt;
-
-QApplication& Qapp() {
-  static int argc = 1;
-  static char arg0[] = "bench_sweep";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
 
 // Anode sweep of `curves` curves with `intervals` intervals each.
 void SetUpSweep(App& app, int curves, int intervals) {
@@ -60,7 +52,7 @@ double Median(std::vector<double> v) {
 // the program's own work per point (decoding, redraw, showing the picture,
 // servicing events).
 void BM_SweepPointOnWindow(benchmark::State& state) {
-  Qapp();
+  qt::test_support::Qapp("bench_sweep");
   test::TempDir dir;
   test::VirtualClock clock;
   test::MessageRecorder msg;
@@ -151,7 +143,7 @@ struct PacedSim {
 // 200 points through the real serial port: the wire's minimum is 77.1 ms a
 // point (18 echoed command characters and 38 result characters at 9600 baud).
 void BM_PacedSweepThroughSerialPort(benchmark::State& state) {
-  Qapp();
+  qt::test_support::Qapp("bench_sweep");
   PacedSim sim;
   if (sim.device.empty()) {
     state.SkipWithError("kelvaro-sim was not found beside this program");
@@ -192,7 +184,7 @@ BENCHMARK(BM_PacedSweepThroughSerialPort)->UseManualTime()->Unit(benchmark::kMil
 
 // From creating the program to the first picture on the screen.
 void BM_StartUpToFirstPlot(benchmark::State& state) {
-  Qapp();
+  qt::test_support::Qapp("bench_sweep");
   for (auto _ : state) {
     test::TempDir dir;
     test::MessageRecorder msg;

@@ -21,17 +21,12 @@
 #include "qt/program.h"
 #include "sim/sim_serial_port.h"
 #include "support/fakes.h"
+#include "qt_app.h"
 
 namespace kelvaro::qt {
 namespace {
 
-QApplication& Qapp() {
-  static int argc = 1;
-  static char arg0[] = "test_qt";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+using test_support::Qapp;
 
 // A started program on the simulated instrument and a virtual clock.
 struct Running {

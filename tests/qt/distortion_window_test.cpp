@@ -15,19 +15,12 @@
 #include "qt/program.h"
 #include "support/anode_family.h"
 #include "support/fakes.h"
+#include "qt_app.h"
 
 namespace kelvaro::qt {
 namespace {
 
-QApplication& App0() {
-  // One application object per process, whichever test file makes it first.
-  if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
-  static int argc = 1;
-  static char arg0[] = "test_qt";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+using test_support::Qapp;
 
 void Type(QWidget* w, const QString& text) {
   w->setFocus();
@@ -42,7 +35,7 @@ void Type(QWidget* w, const QString& text) {
 }
 
 TEST(DistortionWindow, OpensAsFixedDialogCommitsAndAnalyzes) {
-  App0();
+  Qapp();
   test::TempDir dir;
   test::MessageRecorder msg;
   ProgramOptions opt;

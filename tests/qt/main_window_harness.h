@@ -15,18 +15,11 @@
 
 #include "qt/main_window.h"
 #include "qt/program.h"
+#include "qt_app.h"
 #include "sim/sim_serial_port.h"
 #include "support/fakes.h"
 
 namespace kelvaro::qt::test_support {
-
-inline QApplication& Qapp() {
-  static int argc = 1;
-  static char arg0[] = "test_qt";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
 
 inline void Pump() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();

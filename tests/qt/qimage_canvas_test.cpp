@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFontInfo>
 #include <QImage>
 #include <cstdlib>
@@ -12,17 +11,10 @@
 #include "shell/startup.h"
 #include "support/family_fixture.h"
 #include "support/fakes.h"
+#include "qt_app.h"
 
 namespace kelvaro::qt {
 namespace {
-
-void EnsureApp() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char arg0[] = "test_qt";
-  static char* argv[] = {arg0, nullptr};
-  new QApplication(argc, argv);
-}
 
 bool IsWhite(const QImage& img, int x, int y) { return img.pixel(x, y) == qRgb(255, 255, 255); }
 
@@ -39,7 +31,7 @@ QRect Ink(const QImage& img) {
 
 struct CanvasFixture : ::testing::Test {
   void SetUp() override {
-    EnsureApp();
+    test_support::Qapp();
     canvas.clear(kWhite);
     canvas.setScale(-200, 1200, 1300, -200);
   }
@@ -161,7 +153,7 @@ TEST_F(CanvasFixture, TellsTheWindowWhenANewPictureStarts) {
 // A family of anode curves drawn through the whole pipeline, compared with a
 // reviewed picture. KELVARO_UPDATE_REFERENCE=1 writes the picture anew.
 TEST(PlotReference, FamilyOfAnodeCurvesLooksAsReviewed) {
-  EnsureApp();
+  test_support::Qapp();
   test::TestApp t;
   QImageCanvas canvas;
   t.app.sv.canvas = &canvas;

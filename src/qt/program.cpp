@@ -74,9 +74,12 @@ void Program::pushAll() {
 }
 
 void Program::repaint(const char* formName) {
-  if (auto* b = form(formName)) {
+  // The link asks for this after every character. A hidden window is brought
+  // up to date by the next pushAll (every event pump and every message box),
+  // so only a window on the screen is pushed and painted at once.
+  if (auto* b = form(formName); b && b->root() && b->root()->isVisible()) {
     b->push();
-    if (b->root() && b->root()->isVisible()) b->root()->repaint();
+    b->root()->repaint();
   }
 }
 

@@ -62,18 +62,10 @@ struct Rig {
   template <class W = QWidget>
   W* find(const char* name) { return in<W>(main(), name); }
 
-  // A click as the mouse gives it: the focus moves first (committing a box
-  // being edited), then press and release.
+  // A click as the mouse gives it (see ClickAt).
   void click(QWidget* w) {
     if (!w) return;
-    QPoint at = w->rect().center();
-    if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) w->setFocus(Qt::MouseFocusReason);
-    QPointF global = w->mapToGlobal(QPointF(at));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
+    qt::test_support::ClickAt(w);
     Pump();
   }
   void click(const char* name) { click(find(name)); }
@@ -91,12 +83,7 @@ struct Rig {
   }
   void type(const char* name, const std::string& text) { type(find<QLineEdit>(name), text); }
   void type(QWidget* window, const char* name, const std::string& text) { type(in<QLineEdit>(window, name), text); }
-  void key(QWidget* w, int code, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &release);
-  }
+  void key(QWidget* w, int code, const QString& text = {}) { qt::test_support::PressKey(w, code, text); }
 
   // Picks a list entry by its text, as a user does with the mouse.
   void choose(const char* name, const std::string& entry) {

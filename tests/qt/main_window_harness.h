@@ -15,6 +15,7 @@
 
 #include "qt/main_window.h"
 #include "qt/program.h"
+#include "qt/ui_input.h"
 #include "qt_app.h"
 #include "sim/sim_serial_port.h"
 #include "support/fakes.h"
@@ -60,18 +61,9 @@ struct Harness {
     return window()->findChild<W*>(name);
   }
 
-  // A click as the mouse gives it: the focus moves first (committing a box
-  // being edited), then press and release. Qt moves the focus itself only for
-  // events from the window system, so it is done here as it would do it.
+  // A click as the mouse gives it (see ClickAt).
   void click(QWidget* w, QPoint at = {-1, -1}) {
-    if (at.x() < 0) at = w->rect().center();
-    if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) w->setFocus(Qt::MouseFocusReason);
-    QPointF global = w->mapToGlobal(QPointF(at));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
+    ClickAt(w, at);
     Pump();
   }
   void click(const char* name) { click(find(name)); }
@@ -84,12 +76,7 @@ struct Harness {
     box->selectAll();
     for (char c : text) key(box, 0, QString(QChar(c)));
   }
-  void key(QWidget* w, int code, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &release);
-  }
+  void key(QWidget* w, int code, const QString& text = {}) { PressKey(w, code, text); }
   void enter(const char* name) {
     key(find(name), Qt::Key_Return, "\r");
     Pump();

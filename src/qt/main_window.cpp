@@ -291,7 +291,7 @@ void MainWindow::build() {
   Heading(graph, "lblHeadScale", 284, top, 84, "Scale", Qt::AlignCenter);
   Heading(graph, "lblHeadMin", 372, top, 62, "Min.", Qt::AlignCenter);
   Heading(graph, "lblHeadMax", 438, top, 62, "Max.", Qt::AlignCenter);
-  Heading(graph, "lblHeadTicks", 504, top, 36, " Ticks", Qt::AlignCenter);
+  Heading(graph, "lblHeadTicks", 498, top, 44, " Ticks", Qt::AlignCenter);
   const char* rows[] = {"X", "Y1", "Y2"};
   const char* rowNames[] = {"lblRowX", "lblRowY1", "lblRowY2"};
   for (int i = 0; i < 3; ++i) Heading(graph, rowNames[i], 10, top + 20 + i * row + 2, 24, rows[i]);
@@ -300,8 +300,8 @@ void MainWindow::build() {
   List(graph, "cboXScale", 284, y, 84);
   Box(graph, "txtXmin", 372, y, 62);
   Box(graph, "txtXmax", 438, y, 62);
-  Box(graph, "txtXmajor", 504, y, 36);
-  Heading(graph, "lblXUnit", 544, y + 2, 28, "V");
+  Box(graph, "txtXmajor", 504, y, 32);
+  Heading(graph, "lblXUnit", 539, y + 2, 36, "V");
   QFont markerFont = FormFont(9.75);
   markerFont.setFamilies({"Wingdings", "DejaVu Sans"});
   const char* yNames[2][9] = {
@@ -315,8 +315,8 @@ void MainWindow::build() {
     List(graph, yNames[i][3], 284, y, 84);
     Box(graph, yNames[i][4], 372, y, 62);
     Box(graph, yNames[i][5], 438, y, 62);
-    Box(graph, yNames[i][6], 504, y, 36);
-    Heading(graph, yNames[i][7], 544, y + 2, 28, "mA");
+    Box(graph, yNames[i][6], 504, y, 32);
+    Heading(graph, yNames[i][7], 539, y + 2, 36, "mA");
   }
 
   // Bottom row: the three switches, the title with its location, degree and

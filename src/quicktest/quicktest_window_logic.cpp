@@ -269,22 +269,24 @@ void ShowQuickTestWindow(App& app) {
   }
 }
 
+namespace {
+
+// The switch boxes: hide this window, untick its box, open the other test.
+void SwitchQuickTest(App& app, WindowState& from, CheckBox& box, int type) {
+  from.visible = false;
+  box.value = false;
+  app.st.qt.intQTtype = type;
+  ShowQuickTestWindow(app);
+}
+
+}  // namespace
+
 void QTTChkPentode_Click(App& app) {
-  auto& t = app.ui.frmQTtriode;
-  t.window.visible = false;
-  t.chkPentode.value = false;
-  app.st.qt.intQTtype = 2;
-  EnsurePentodeLoaded(app);
-  Show(app.ui.frmQTpentode.window);
+  SwitchQuickTest(app, app.ui.frmQTtriode.window, app.ui.frmQTtriode.chkPentode, 2);
 }
 
 void QTPChkTriode_Click(App& app) {
-  auto& p = app.ui.frmQTpentode;
-  p.window.visible = false;
-  p.chkTriode.value = false;
-  app.st.qt.intQTtype = 1;
-  EnsureTriodeLoaded(app);
-  Show(app.ui.frmQTtriode.window);
+  SwitchQuickTest(app, app.ui.frmQTpentode.window, app.ui.frmQTpentode.chkTriode, 1);
 }
 
 }  // namespace kelvaro

@@ -5,6 +5,7 @@
 
 #include "common/number_text.h"
 #include "graph/draw_picture.h"
+#include "graph/picture_fixture.h"
 #include "shell/startup.h"
 #include "support/family_fixture.h"
 #include "support/fakes.h"
@@ -14,17 +15,7 @@ namespace {
 
 using Kind = test::RecordingCanvas::Kind;
 
-struct PictureFixture : ::testing::Test {
-  test::TestApp t;
-  App& app = t.app;
-  GraphSettings& g = app.st.graph;
-  Form1Controls& f = app.ui.Form1;
-  void SetUp() override {
-    StartUp(app);
-    test::FillFamily(app, test::Family{});
-    t.canvas.ops.clear();
-    t.msg.clear();
-  }
+struct PictureFixture : test::PictureFixtureBase {
   bool hasText(const std::string& s) const {
     for (auto& o : t.canvas.of(Kind::Text))
       if (o.text == s) return true;

@@ -6,6 +6,7 @@
 
 #include "common/number_text.h"
 #include "graph/draw_picture.h"
+#include "graph/picture_fixture.h"
 #include "graph/overlays.h"
 #include "shell/startup.h"
 #include "support/family_fixture.h"
@@ -17,17 +18,7 @@ namespace {
 using Kind = test::RecordingCanvas::Kind;
 using Op = test::RecordingCanvas::Op;
 
-struct OverlayFixture : ::testing::Test {
-  test::TestApp t;
-  App& app = t.app;
-  GraphSettings& g = app.st.graph;
-  Form1Controls& f = app.ui.Form1;
-  void SetUp() override {
-    StartUp(app);
-    test::FillFamily(app, test::Family{});
-    t.canvas.ops.clear();
-    t.msg.clear();
-  }
+struct OverlayFixture : test::PictureFixtureBase {
   std::vector<Op> linesOf(std::uint32_t rgb) const {
     std::vector<Op> r;
     for (auto& o : t.canvas.of(Kind::Line))

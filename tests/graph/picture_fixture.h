@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A started program with a measured family in the live block, drawing on the
+// recording canvas.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "shell/startup.h"
+#include "support/family_fixture.h"
+#include "support/fakes.h"
+
+namespace kelvaro::test {
+
+struct PictureFixtureBase : ::testing::Test {
+  TestApp t;
+  App& app = t.app;
+  GraphSettings& g = app.st.graph;
+  Form1Controls& f = app.ui.Form1;
+  void SetUp() override {
+    StartUp(app);
+    FillFamily(app, Family{});
+    t.canvas.ops.clear();
+    t.msg.clear();
+  }
+};
+
+}  // namespace kelvaro::test

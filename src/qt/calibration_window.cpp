@@ -35,17 +35,11 @@ QLabel* Text(QWidget* parent, const char* name, int x, int y, int w, int h = 300
 }  // namespace
 
 CalibrationWindow::CalibrationWindow(Program& program, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      program_(program) {
-  setObjectName("frmCal");
+    : FormWindow(program, parent, "frmCal", FrmCal_Unload) {
   build();
-  binder_.attach(this, program_.app.ui.frmCal);
+  bind(program_.app.ui.frmCal);
   connectEvents();
-  program_.registerForm("frmCal", &binder_);
 }
-
-CalibrationWindow::~CalibrationWindow() { program_.unregisterForm("frmCal"); }
 
 void CalibrationWindow::build() {
   setFixedSize(Tw(kWidth), Tw(kHeight));
@@ -115,15 +109,6 @@ void CalibrationWindow::build() {
   n2->setFont(bold);
 }
 
-template <class F>
-void CalibrationWindow::run(F&& op) {
-  if (busy_) return;
-  busy_ = true;
-  op(program_.app);
-  program_.pushAll();
-  busy_ = false;
-}
-
 void CalibrationWindow::connectEvents() {
   // Connected after the binder, so the control data is current when the
   // operation runs.
@@ -156,12 +141,6 @@ bool CalibrationWindow::eventFilter(QObject* watched, QEvent* e) {
     }
   }
   return QWidget::eventFilter(watched, e);
-}
-
-void CalibrationWindow::closeEvent(QCloseEvent* e) {
-  FrmCal_Unload(program_.app);
-  e->accept();
-  program_.pushAll();
 }
 
 void RegisterCalibrationWindow(Program& program) {

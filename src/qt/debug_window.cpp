@@ -60,17 +60,11 @@ void PortComboBox::paintEvent(QPaintEvent*) {
 }
 
 DebugWindow::DebugWindow(Program& program, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      program_(program) {
-  setObjectName("frmCom");
+    : FormWindow(program, parent, "frmCom", FrmCom_Hide) {
   build();
-  binder_.attach(this, program_.app.ui.frmCom);
+  bind(program_.app.ui.frmCom);
   connectEvents();
-  program_.registerForm("frmCom", &binder_);
 }
-
-DebugWindow::~DebugWindow() { program_.unregisterForm("frmCom"); }
 
 void DebugWindow::build() {
   setFixedSize(Tw(5910), Tw(5955));
@@ -153,15 +147,6 @@ void DebugWindow::build() {
   Make<QCheckBox>(dbg, "chkcorrection", "Voltage Corr.", {250, 302, 124, 20});
 }
 
-template <class F>
-void DebugWindow::run(F&& op) {
-  if (busy_) return;
-  busy_ = true;
-  op(program_.app);
-  program_.pushAll();
-  busy_ = false;
-}
-
 void DebugWindow::connectEvents() {
   // Connected after the binder, so the control data is current when the
   // operation runs.
@@ -169,12 +154,6 @@ void DebugWindow::connectEvents() {
   connect(findChild<QPushButton*>("cmdCloseCom"), &QPushButton::clicked, this, [this] { run(CmdCloseCom_Click); });
   connect(findChild<QPushButton*>("cmdEsc"), &QPushButton::clicked, this, [this] { run(CmdEsc_Click); });
   connect(findChild<QPushButton*>("cmdPing"), &QPushButton::clicked, this, [this] { run(CmdPing_Click); });
-}
-
-void DebugWindow::closeEvent(QCloseEvent* e) {
-  FrmCom_Hide(program_.app);
-  e->accept();
-  program_.pushAll();
 }
 
 void RegisterDebugWindow(Program& program) {

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "qt/binder.h"
+#include "qt/form_window.h"
 
 namespace kelvaro::qt {
 
@@ -26,24 +26,14 @@ class PortComboBox : public QComboBox {
   std::function<QString(int)> device_;
 };
 
-class DebugWindow : public QWidget {
+class DebugWindow : public FormWindow {
   Q_OBJECT
  public:
   DebugWindow(Program& program, QWidget* parent);
-  ~DebugWindow() override;
-
- protected:
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   void build();
   void connectEvents();
-  template <class F>
-  void run(F&& op);
-
-  Program& program_;
-  FormBinder binder_;
-  bool busy_ = false;
 };
 
 // Registers frmCom and the main window's "Debug" button.

@@ -27,19 +27,13 @@ QLabel* Value(QWidget* parent, const QString& name, const QString& accessible, i
 }  // namespace
 
 DistortionWindow::DistortionWindow(Program& program, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      program_(program) {
-  setObjectName("frmDist");
+    : FormWindow(program, parent, "frmDist", UnloadDistortionWindow) {
   QFont f("MS Sans Serif");
   f.setPointSizeF(9.75);
   setFont(f);
   build();
-  binder_.attach(this, program_.app.ui.frmDist);
-  program_.registerForm("frmDist", &binder_);
+  bind(program_.app.ui.frmDist);
 }
-
-DistortionWindow::~DistortionWindow() { program_.unregisterForm("frmDist"); }
 
 void DistortionWindow::build() {
   setFixedSize(Tw(9765), Tw(5145));
@@ -125,29 +119,13 @@ void DistortionWindow::build() {
   Caption(ac, "%", Line(col[3] + cw + gap, 4020, 200));
 }
 
-void DistortionWindow::commitFields() {
-  if (busy_) return;
-  busy_ = true;
-  ProcessDistFields(program_.app);
-  program_.pushAll();
-  busy_ = false;
-}
+void DistortionWindow::commitFields() { run(ProcessDistFields); }
 
 void DistortionWindow::analyze() {
-  if (busy_) return;
-  busy_ = true;
-  CmdAnalyze_Click(program_.app);
-  program_.pushAll();
-  busy_ = false;
+  run(CmdAnalyze_Click);
   // The redraw and any message leave the main window in front.
   raise();
   activateWindow();
-}
-
-void DistortionWindow::closeEvent(QCloseEvent* e) {
-  UnloadDistortionWindow(program_.app);
-  e->accept();
-  program_.pushAll();
 }
 
 void RegisterDistortionWindow(Program& program) {

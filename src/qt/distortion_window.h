@@ -3,29 +3,21 @@
 #pragma once
 #include <QWidget>
 
-#include "qt/binder.h"
+#include "qt/form_window.h"
 
 namespace kelvaro::qt {
 
 class Program;
 
-class DistortionWindow : public QWidget {
+class DistortionWindow : public FormWindow {
   Q_OBJECT
  public:
   DistortionWindow(Program& program, QWidget* parent);
-  ~DistortionWindow() override;
-
- protected:
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   void build();
   void commitFields();
   void analyze();
-
-  Program& program_;
-  FormBinder binder_;
-  bool busy_ = false;  // a message box of a commit must not commit again
 };
 
 // Registers frmDist and the main window's "Distortion" button.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/pin_window.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,27 +14,14 @@
 
 namespace kelvaro::qt {
 
-PinWindow::PinWindow(Program& program, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      program_(program) {
-  setObjectName("frmPin");
+PinWindow::PinWindow(Program& program, QWidget* parent) : FormWindow(program, parent, "frmPin", UnloadPinWindow) {
   build();
-  binder_.attach(this, program_.app.ui.frmPin);
+  bind(program_.app.ui.frmPin);
   // After attach, so the binder has taken the new position over first.
   for (int i = 0; i < kPinLists; ++i)
-    connect(findChild<QComboBox*>(QString("cboPin%1").arg(i)), &QComboBox::activated, this, [this] {
-      StorePins(program_.app);
-      program_.pushAll();
-    });
-  connect(findChild<QPushButton*>("cmdPinsClear"), &QPushButton::clicked, this, [this] {
-    ClearPins(program_.app);
-    program_.pushAll();
-  });
-  program_.registerForm("frmPin", &binder_);
+    connect(findChild<QComboBox*>(QString("cboPin%1").arg(i)), &QComboBox::activated, this, [this] { run(StorePins); });
+  connect(findChild<QPushButton*>("cmdPinsClear"), &QPushButton::clicked, this, [this] { run(ClearPins); });
 }
-
-PinWindow::~PinWindow() { program_.unregisterForm("frmPin"); }
 
 void PinWindow::build() {
   constexpr int kRow = 28;
@@ -50,12 +36,6 @@ void PinWindow::build() {
     l->setBuddy(c);
   }
   Make<QPushButton>(frame, "cmdPinsClear", "Clear", {50, 30 + kRow * kPinLists, 120, 32});
-}
-
-void PinWindow::closeEvent(QCloseEvent* e) {
-  UnloadPinWindow(program_.app);
-  e->accept();
-  program_.pushAll();
 }
 
 void RegisterPinWindow(Program& program) {

@@ -3,25 +3,19 @@
 #pragma once
 #include <QWidget>
 
-#include "qt/binder.h"
+#include "qt/form_window.h"
 
 namespace kelvaro::qt {
 
 class Program;
 
-class PinWindow : public QWidget {
+class PinWindow : public FormWindow {
   Q_OBJECT
  public:
   PinWindow(Program& program, QWidget* parent);
-  ~PinWindow() override;
-
- protected:
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   void build();
-  Program& program_;
-  FormBinder binder_;
 };
 
 // Registers frmPin with the main window's "pins" button, and the "Open

@@ -14,17 +14,11 @@
 
 namespace kelvaro::qt {
 SaveDataWindow::SaveDataWindow(Program& program, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      program_(program) {
-  setObjectName("frmSaveData");
+    : FormWindow(program, parent, "frmSaveData", UnloadSaveDataWindow) {
   build();
-  binder_.attach(this, program_.app.ui.frmSaveData);
+  bind(program_.app.ui.frmSaveData);
   connectEvents();
-  program_.registerForm("frmSaveData", &binder_);
 }
-
-SaveDataWindow::~SaveDataWindow() { program_.unregisterForm("frmSaveData"); }
 
 void SaveDataWindow::build() {
   setFixedSize(384, 250);
@@ -44,10 +38,8 @@ void SaveDataWindow::connectEvents() {
   auto& app = program_.app;
   auto button = [this](const char* name, void (*op)(App&)) {
     auto* b = findChild<QPushButton*>(name);
-    connect(b, &QPushButton::clicked, this, [this, op] {
-      op(program_.app);
-      program_.pushAll();  // the window is closed after every export
-    });
+    // The window is closed after every export.
+    connect(b, &QPushButton::clicked, this, [this, op] { run(op); });
   };
   button("cmdSaveMeasMX", CmdSaveMeasMX_Click);
   button("cmdSaveBlock", CmdSaveBlock_Click);
@@ -59,12 +51,6 @@ void SaveDataWindow::connectEvents() {
       binder_.push();
     });
   }
-}
-
-void SaveDataWindow::closeEvent(QCloseEvent* e) {
-  UnloadSaveDataWindow(program_.app);
-  e->accept();
-  program_.pushAll();
 }
 
 void RegisterSaveDataWindow(Program& program) {

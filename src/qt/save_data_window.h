@@ -3,26 +3,20 @@
 #pragma once
 #include <QWidget>
 
-#include "qt/binder.h"
+#include "qt/form_window.h"
 
 namespace kelvaro::qt {
 
 class Program;
 
-class SaveDataWindow : public QWidget {
+class SaveDataWindow : public FormWindow {
   Q_OBJECT
  public:
   SaveDataWindow(Program& program, QWidget* parent);
-  ~SaveDataWindow() override;
-
- protected:
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   void build();
   void connectEvents();
-  Program& program_;
-  FormBinder binder_;
 };
 
 // Registers frmSaveData and the main window's "Save Data" button.

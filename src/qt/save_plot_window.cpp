@@ -14,24 +14,12 @@
 namespace kelvaro::qt {
 
 SavePlotWindow::SavePlotWindow(Program& program, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      program_(program) {
-  setObjectName("frmSavePlot");
+    : FormWindow(program, parent, "frmSavePlot", UnloadSavePlotWindow) {
   build();
-  binder_.attach(this, program_.app.ui.frmSavePlot);
-  auto op = [this](void (*f)(App&)) {
-    return [this, f] {
-      f(program_.app);
-      program_.pushAll();
-    };
-  };
-  connect(findChild<QPushButton*>("cmdSavePlot1"), &QPushButton::clicked, this, op(CmdSavePlot1_Click));
-  connect(findChild<QPushButton*>("cmdSavePlot2"), &QPushButton::clicked, this, op(CmdSavePlot2_Click));
-  program_.registerForm("frmSavePlot", &binder_);
+  bind(program_.app.ui.frmSavePlot);
+  connect(findChild<QPushButton*>("cmdSavePlot1"), &QPushButton::clicked, this, [this] { run(CmdSavePlot1_Click); });
+  connect(findChild<QPushButton*>("cmdSavePlot2"), &QPushButton::clicked, this, [this] { run(CmdSavePlot2_Click); });
 }
-
-SavePlotWindow::~SavePlotWindow() { program_.unregisterForm("frmSavePlot"); }
 
 void SavePlotWindow::build() {
   setFixedSize(380, 120);
@@ -41,12 +29,6 @@ void SavePlotWindow::build() {
   name->setTextInteractionFlags(Qt::TextSelectableByMouse);
   Make<QPushButton>(frame, "cmdSavePlot1", "Save As ...", {12, 60, 160, 34});
   Make<QPushButton>(frame, "cmdSavePlot2", "Save", {188, 60, 160, 34})->setDefault(true);
-}
-
-void SavePlotWindow::closeEvent(QCloseEvent* e) {
-  UnloadSavePlotWindow(program_.app);
-  e->accept();
-  program_.pushAll();
 }
 
 void RegisterSavePlotWindow(Program& program) {

@@ -3,25 +3,19 @@
 #pragma once
 #include <QWidget>
 
-#include "qt/binder.h"
+#include "qt/form_window.h"
 
 namespace kelvaro::qt {
 
 class Program;
 
-class SavePlotWindow : public QWidget {
+class SavePlotWindow : public FormWindow {
   Q_OBJECT
  public:
   SavePlotWindow(Program& program, QWidget* parent);
-  ~SavePlotWindow() override;
-
- protected:
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   void build();
-  Program& program_;
-  FormBinder binder_;
 };
 
 // Registers frmSavePlot and the main window's "Save Plot" button.

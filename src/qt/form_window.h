@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What every secondary window shares: a fixed dialog over its controls'
+// data, registered with the program while it exists, unloaded by its close.
+#pragma once
+#include <QWidget>
+#include <string>
+
+#include "qt/binder.h"
+#include "shell/app.h"
+
+class QCloseEvent;
+
+namespace kelvaro::qt {
+
+class Program;
+
+class FormWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // `unload` is the operation the window's close button runs.
+  FormWindow(Program& program, QWidget* parent, const std::string& formName, void (*unload)(App&));
+  ~FormWindow() override;
+
+ protected:
+  // Binds the widgets built so far to the form's controls and registers the
+  // window. The window's own events are connected after this, so the binder
+  // has taken a user's edit over before they run.
+  template <class Form>
+  void bind(Form& form) {
+    binder_.attach(this, form);
+    registerForm();
+  }
+  // Runs one operation and shows the result. While it runs (an operation's
+  // message box takes the focus) a second one is not started.
+  template <class F>
+  void run(F&& op) {
+    if (busy_) return;
+    busy_ = true;
+    op(app());
+    pushAll();
+    busy_ = false;
+  }
+  void closeEvent(QCloseEvent* e) override;
+
+  App& app();
+  void pushAll();
+  Program& program_;
+  FormBinder binder_;
+  bool busy_ = false;
+
+ private:
+  void registerForm();
+  std::string formName_;
+  void (*unload_)(App&);
+};
+
+}  // namespace kelvaro::qt

@@ -8,6 +8,7 @@
 #include "link/calibration_record.h"
 #include "measure/measurement_matrix.h"
 #include "measure/measurement_record.h"
+#include "measure/sweep_progress.h"
 #include "quicktest/quicktest_settings.h"
 
 namespace kelvaro {
@@ -26,6 +27,8 @@ struct AppState {
   CursorState cursor;
   std::array<int, 21> intPin{};
   MeasurementMatrix mx;
+  // How far the heater ramp or the running sweep has come.
+  SweepProgress progress;
   // Re-entry guard of the "Ext. heater supply" box: the program itself is
   // resetting the box, so the Click that follows is ignored.
   bool blnExtVheatGuard = false;

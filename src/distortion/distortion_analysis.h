@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "distortion/distortion_settings.h"
-#include "shell/measurement_matrix.h"
+#include "measure/measurement_matrix.h"
 
 namespace kelvaro {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/tube_laws.h"
-#include "shell/measurement_matrix.h"
+#include "measure/measurement_matrix.h"
 
 namespace kelvaro {
 

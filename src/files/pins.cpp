@@ -51,7 +51,7 @@ void LoadPins2(App& app) {
     std::string error;
     bool ok = std::filesystem::is_regular_file(path, ec);
     if (!ok) error = "it is not a file";
-    if (ok && !ReadLines(path, lines, error)) ok = false;
+    if (ok && !ReadLines(path, lines, error, kPinFileMaxBytes)) ok = false;
     if (!ok) {
       app.warn("The pinning file " + path.string() + " could not be read: " + error +
                ". The lists offer the default names.");

@@ -2,6 +2,7 @@
 // The pin window: a note pad of which electrode sits on which socket pin.
 // The names come from the pin file "pins.kvs" in the working directory.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace kelvaro {
 
 inline constexpr const char* kPinFileName = "pins.kvs";
 inline constexpr int kPinNames = 15;  // the empty item and 14 names
+// The pin file is 15 short names; one far larger is refused unread.
+inline constexpr std::uintmax_t kPinFileMaxBytes = 64 * 1024;
 
 // The 15 lines of the pin file the program creates.
 const std::vector<std::string>& DefaultPinNames();

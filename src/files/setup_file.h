@@ -3,6 +3,7 @@
 // quick-test windows, with the live and the stored curve set. Most lines are
 // a value field and a label from column 15; reals are kept in thousandths.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 namespace kelvaro {
 
 inline constexpr const char* kSetupFileFilter = "Kelvaro setup-file (*.kvs)|*.kvs";
+// The largest set-up the program writes (two full blocks of 1000 rows) is
+// about 200 kB; a file far beyond that is refused before it is read.
+inline constexpr std::uintmax_t kSetupFileMaxBytes = 1024 * 1024;
 
 // Rows a block is written with: its points and the end row after them (an
 // empty block is one row), at most the 1000 rows of the block.

@@ -93,7 +93,10 @@ class LineReader {
       std::size_t start = line.find_first_not_of(" \t", pos);
       std::size_t end = start == std::string::npos ? std::string::npos : line.find_first_of(" \t", start);
       std::string field = start == std::string::npos ? std::string() : line.substr(start, end - start);
-      if (field.empty() || !LeadingInt(field, v[i]) || field.find_first_not_of("+-0123456789") != std::string::npos)
+      // One whole number: a sign only in front ("5-3" is no number, not 5).
+      std::size_t digits = field.empty() || (field[0] != '-' && field[0] != '+') ? 0 : 1;
+      if (digits >= field.size() || field.find_first_not_of("0123456789", digits) != std::string::npos ||
+          !LeadingInt(field, v[i]))
         return fail("line " + std::to_string(next_ + 1) + " of " + what + " does not hold seven whole numbers");
       pos = end;
     }
@@ -322,7 +325,7 @@ void LoadSetupFile(App& app) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
       app.warn("The set-up file " + path + " could not be opened: it is not a file.");
-    else if (!ReadLines(path, lines, error))
+    else if (!ReadLines(path, lines, error, kSetupFileMaxBytes))
       app.warn("The set-up file " + path + " could not be opened: " + error + ".");
     else if (!ApplySetupLines(app, lines, problem))
       app.warn("The set-up file " + path + " could not be read completely: " + problem +

@@ -308,6 +308,10 @@ TEST(SetupFile, DamagedFilesLoadUpToTheDamageAndSayWhere) {
          EXPECT_EQ(a.st.mx(1001, 0), 1);  // two rows read, then ended
          EXPECT_EQ(a.st.mx(1002, 0), -1);
        }},
+      {"a sign inside a row field", stored + 2, " 1   5-3   0   6300  -500   100000   150000 ",
+       [](const App& a) { EXPECT_EQ(a.st.mx(1001, 0), -1); }},
+      {"a plus inside a row field", stored + 2, " 1   7+9   0   6300  -500   100000   150000 ",
+       [](const App& a) { EXPECT_EQ(a.st.mx(1001, 0), -1); }},
       {"live block cut short", live + 3, "<cut>",
        [](const App& a) {
          EXPECT_EQ(a.st.mx(1, 0), 1);
@@ -345,6 +349,21 @@ TEST(SetupFile, OddInputNeverCrashes) {
     EXPECT_EQ(s.t.msg.shown.size(), 1u);
     EXPECT_EQ(s.app.st.meas.intMeasType, 0);
   }
+}
+
+// A file far larger than any set-up is refused before it is read: one
+// warning, nothing taken over.
+TEST(SetupFile, OversizedFileIsRefusedUnread) {
+  Started src;
+  MakeEverythingNonDefault(src.app);
+  std::string bytes = src.Save("big.kvs");
+  while (bytes.size() <= kSetupFileMaxBytes) bytes += " 0            spare variable\r\n";
+  Started dst;
+  dst.LoadBytes(bytes);
+  ASSERT_EQ(dst.t.msg.shown.size(), 1u);
+  EXPECT_NE(dst.t.msg.shown[0].text.find("in.kvs"), std::string::npos);
+  EXPECT_NE(dst.t.msg.shown[0].text.find("larger than 1 MB"), std::string::npos) << dst.t.msg.shown[0].text;
+  EXPECT_EQ(dst.app.st.meas.intMeasType, 0);
 }
 
 TEST(SetupFile, FailedSaveKeepsTheOldFile) {

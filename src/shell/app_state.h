@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "measure/sweep_progress.h"
 #include "shell/measurement_matrix.h"
 
 namespace kelvaro {
@@ -107,6 +108,8 @@ struct AppState {
   CursorState cursor;
   std::array<int, 21> intPin{};
   MeasurementMatrix mx;
+  // How far the heater ramp or the running sweep has come.
+  SweepProgress progress;
   // Re-entry guard of the "Ext. heater supply" box: the program itself is
   // resetting the box, so the Click that follows is ignored.
   bool blnExtVheatGuard = false;

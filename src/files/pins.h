@@ -23,6 +23,10 @@ std::string DefaultPinFileText();
 // characters (whole UTF-8 characters).
 std::string PinName(const std::string& line);
 
+// The 15 names the lists offer for the lines of a pin file: a short file
+// leaves the remaining names empty, lines beyond the 15th are not used.
+std::vector<std::string> PinNamesOf(const std::vector<std::string>& lines);
+
 // Window load: creates the pin file when missing, fills the 13 lists with its
 // 15 names and shows the stored assignment.
 void LoadPins2(App& app);

@@ -13,7 +13,7 @@
 #include "measure/measurement_types.h"
 #include "graph/regression.h"
 #include "quicktest/quicktest_window_logic.h"
-#include "shell/main_window_logic.h"
+#include "measure/heater_supply.h"
 
 namespace kelvaro {
 namespace {

@@ -9,11 +9,11 @@
 #include "common/text_file.h"
 #include "files/setup_file.h"
 #include "graph/graph_settings.h"
+#include "graph/regression.h"
+#include "measure/heater_supply.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
-#include "graph/regression.h"
 #include "quicktest/quicktest_window_logic.h"
-#include "measure/heater_supply.h"
 
 namespace kelvaro {
 namespace {

@@ -29,8 +29,9 @@ bool SetupFileText(const App& app, std::string& out, std::string& problem);
 // range is taken over, and `problem` names the line.
 bool ApplySetupLines(App& app, const std::vector<std::string>& lines, std::string& problem);
 
-// "Save Setup" and "Open Setup".
-void SaveSetupFile(App& app);
-void LoadSetupFile(App& app);
+// "Save Setup" and "Open Setup". True when the file was written, or read
+// completely; false when the dialog was cancelled or after the message.
+bool SaveSetupFile(App& app);
+bool LoadSetupFile(App& app);
 
 }  // namespace kelvaro

@@ -305,7 +305,7 @@ bool ApplySetupLines(App& app, const std::vector<std::string>& lines, std::strin
   return Apply(app, in);
 }
 
-void LoadSetupFile(App& app) {
+bool LoadSetupFile(App& app) {
   auto s = app.st.intMeasStat;
   if (s == kHeating || s == kFullHeat || s == kHeaterOff || s == kMeasuring) {
     // Loading replaces the sweep plan under a running loop, which would send
@@ -313,9 +313,10 @@ void LoadSetupFile(App& app) {
     app.warn("A set-up file cannot be opened while the heater is being switched or a curve is being measured. "
              "Wait until it has finished, or abort it, and open the file again.");
     Redraw(app);
-    return;
+    return false;
   }
   std::string path = app.sv.dialog ? app.sv.dialog->open(kSetupFileFilter, app.workDir.string()) : std::string();
+  bool loaded = false;
   if (!path.empty()) {
     std::vector<std::string> lines;
     std::string error, problem;
@@ -327,8 +328,11 @@ void LoadSetupFile(App& app) {
     else if (!ApplySetupLines(app, lines, problem))
       app.warn("The set-up file " + path + " could not be read completely: " + problem +
                ". The values before that line have been loaded.");
+    else
+      loaded = true;
   }
   Redraw(app);
+  return loaded;
 }
 
 }  // namespace kelvaro

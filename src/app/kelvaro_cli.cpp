@@ -44,12 +44,19 @@ bool SavePng(kelvaro::App& app, const std::string& path, int width, int height, 
   return true;
 }
 
+// Qt's own chatter (a missing runtime folder and the like) is not for the
+// terminal of a command-line program; only its errors are passed on.
+void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << "kelvaro-cli: " << text.toStdString() << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Made once the command line says whether a plot is drawn; gone before
   // main returns, as Qt wants.
   std::unique_ptr<QCoreApplication> qapp;
+  qInstallMessageHandler(QtMessages);
   kelvaro::cli::Frontend f;
   f.serialPort = [](const std::string& device) -> std::unique_ptr<kelvaro::ISerialPort> {
     return std::make_unique<kelvaro::qt::QtSerialPort>(device);

@@ -46,7 +46,8 @@ void Progress::endBar() {
 }
 
 void Progress::heater(double percent) {
-  if (quiet_ || percent == lastHeater_) return;
+  // Nothing to show before the first step.
+  if (quiet_ || percent == lastHeater_ || percent <= 0) return;
   lastHeater_ = percent;
   const std::string level = std::to_string(static_cast<int>(std::lround(percent))) + " %";
   if (terminal_)

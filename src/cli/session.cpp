@@ -164,6 +164,7 @@ int Session::heatUp(bool heaterAlreadyOn) {
   } else {
     // "Heater on!": ping, then the ramp.
     CmdMeasStart_Click(app);
+    if (st.intMeasStat == kReady) progress.heater(app.ui.Form1.ProgressBar1.value);
     progress.heaterDone();
   }
   if (gInterrupted && !interrupted_) onInterrupt();

@@ -8,7 +8,7 @@
 #include "link/result_decoding.h"
 #include "link/serial_link.h"
 #include "measure/compose_matrix.h"
-#include "shell/resets.h"
+#include "measure/resets.h"
 
 namespace kelvaro {
 namespace {
@@ -36,6 +36,35 @@ void WaitWhileState(App& app, double seconds, int state) {
 }
 
 void Send(App& app, const std::string& cmd, bool& blnFault) { SndString(app, cmd, blnFault); }
+
+double Now(App& app) { return app.sv.clock ? app.sv.clock->seconds() : 0; }
+
+// The bar and the time beside it follow the progress: points done of the
+// total while a sweep runs, the heater level otherwise.
+void ShowProgress(App& app) {
+  const SweepProgress& p = app.st.progress;
+  auto& f = app.ui.Form1;
+  auto& bar = f.ProgressBar1;
+  if (p.measuring()) {
+    bar.max = p.pointsTotal > 0 ? p.pointsTotal : 1;
+    bar.value = p.pointsDone;
+    bar.text = std::to_string(p.pointsDone) + " of " + std::to_string(p.pointsTotal);
+    f.lblRemaining.caption = RemainingText(p.remaining);
+    f.lblRemaining.visible = true;
+  } else {
+    bar.max = 100;
+    bar.value = p.heaterPercent;
+    bar.text.clear();
+    f.lblRemaining.caption.clear();
+    f.lblRemaining.visible = false;
+  }
+}
+
+int PlannedPoints(const App& app) {
+  int n = 0;
+  while (n < kLiveRows && app.st.mx.marker(n) != 0) ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -87,6 +116,7 @@ void DoHeater(App& app) {
   // It is worked out without rebuilding the live block, so switching the
   // heater off or on again keeps the last sweep for saving.
   const double vf = FirstPointHeater(app);
+  st.progress.phase = SweepProgress::Phase::Heating;
   bool blnFault = false;
   // 2.
   while ((st.intMeasStat == kHeating || st.intMeasStat == kFullHeat || st.intMeasStat == kHeaterOff) && !blnFault) {
@@ -109,9 +139,11 @@ void DoHeater(App& app) {
         break;
       default: break;
     }
+    st.progress.heaterPercent = static_cast<int>(bar.value);
     CommandUpdate(app);
     SetFilament(app, bar.value * vf / 100, blnFault);
   }
+  st.progress.phase = SweepProgress::Phase::Idle;
   // 3.
   if (blnFault) FaultToGround(app);
 }
@@ -153,13 +185,20 @@ void DoMeasurement(App& app) {
   st.blnCompliance = false;
   ClearMeasData(app);
   ComposeMatrix(app);
+  StartSweepProgress(st.progress, PlannedPoints(app), Now(app));
+  ShowProgress(app);
   SndSettings(app, blnFault);
   // 2.
   for (int r = 0; r < kLiveRows && st.mx.marker(r) != 0; ++r) {
     if (blnFault || st.intMeasStat != kMeasuring) break;
     MeasurePoint(app, r, blnFault);
-    if (!blnFault) Redraw(app);
+    if (blnFault) break;
+    SweepPointDone(st.progress, Now(app));
+    ShowProgress(app);
+    Redraw(app);
   }
+  EndSweepProgress(st.progress);
+  ShowProgress(app);
   // 3. The end command follows a finished or aborted sweep; after a link
   // fault nothing more goes to the instrument.
   if (!blnFault) Send(app, kEndCommand, blnFault);

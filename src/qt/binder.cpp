@@ -152,6 +152,9 @@ void FormBinder::bindOne(const char* name, ProgressBar& c) {
                         double v = std::clamp(c.value, c.min, c.max);
                         int iv = static_cast<int>(std::lround(v));
                         if (b->value() != iv) b->setValue(iv);
+                        const bool showText = !c.text.empty();
+                        if (b->isTextVisible() != showText) b->setTextVisible(showText);
+                        if (showText && b->format() != Q(c.text)) b->setFormat(Q(c.text));
                         PushCommon(b, c);
                       }});
 }

@@ -22,8 +22,8 @@
 #include "measure/measurement_setup.h"
 #include "qt/program.h"
 #include "qt/qimage_canvas.h"
-#include "shell/main_window_logic.h"
-#include "shell/startup.h"
+#include "windows/main_window_logic.h"
+#include "windows/startup.h"
 
 namespace kelvaro::qt {
 namespace {
@@ -75,7 +75,8 @@ const char* AccessibleNameOf(const std::string& name) {
       {"cboAverage", "Average"},
       {"cboCompliance", "Compliance"},
       {"txtDelay", "Delay"},
-      {"ProgressBar1", "Heater level"},
+      {"ProgressBar1", "Progress"},
+      {"lblRemaining", "Time left"},
       {"chkExtVheat", "Ext. heater supply"},
       {"txtVheat", "Ext. heater supply voltage"},
       {"cboXScale", "X scale"},
@@ -253,9 +254,11 @@ void MainWindow::build() {
   busy->setAlignment(Qt::AlignCenter);
   Control<QPushButton>(setup, "cmdMeasStop", 200, 340, 110, 40);
   Control<QCheckBox>(setup, "chkBeep", 322, 350, 70, 22);
-  auto* bar = Control<QProgressBar>(setup, "ProgressBar1", 10, 392, 290, 20);
+  auto* bar = Control<QProgressBar>(setup, "ProgressBar1", 10, 392, 206, 20);
   bar->setRange(0, 100);
   bar->setTextVisible(false);
+  bar->setAlignment(Qt::AlignCenter);
+  Control<QLabel>(setup, "lblRemaining", 220, 392, 84, 20)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Control<QPushButton>(setup, "cmdQT", 308, 388, 80, 28);
 
   // The Var1 boxes lie on the window itself, beside the frame's Var1 labels.

@@ -53,6 +53,8 @@ struct ProgressBar : Control {
   double value = 0;
   double min = 0;
   double max = 100;
+  // Shown on the bar when not empty ("12 of 40").
+  std::string text;
 };
 
 struct Slider : Control {

@@ -37,6 +37,8 @@ struct Form1Controls {
   Button cmdMeasStop{{}, "Abort !"};
   CheckBox chkBeep{{}, "Beep"};
   ProgressBar ProgressBar1;
+  // Time a sweep still needs, beside the bar while it runs.
+  Label lblRemaining{{false, true}, ""};
   Button cmdQT{{}, "Quick Test"};
 
   // "Miscellaneous" frame
@@ -81,7 +83,8 @@ struct Form1Controls {
     v("cboAverage", cboAverage); v("lblCompliance", lblCompliance); v("cboCompliance", cboCompliance);
     v("ChkVglow", ChkVglow); v("lblDelay", lblDelay); v("txtDelay", txtDelay);
     v("cmdMeasStart", cmdMeasStart); v("lblInProgress", lblInProgress); v("cmdMeasStop", cmdMeasStop);
-    v("chkBeep", chkBeep); v("ProgressBar1", ProgressBar1); v("cmdQT", cmdQT);
+    v("chkBeep", chkBeep); v("ProgressBar1", ProgressBar1); v("lblRemaining", lblRemaining);
+    v("cmdQT", cmdQT);
     v("cmdDebugCom", cmdDebugCom); v("cmdCalibration", cmdCalibration); v("cmdSave", cmdSave);
     v("cmdSavePlot", cmdSavePlot); v("chkExtVheat", chkExtVheat); v("lblExtVheat", lblExtVheat);
     v("txtVheat", txtVheat); v("cmdOpenSetup", cmdOpenSetup); v("cmdSaveSetup", cmdSaveSetup);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/resets.h"
+#include "measure/resets.h"
 
 namespace kelvaro {
 
@@ -10,6 +10,7 @@ void GotoGroundState(App& app) {
   mx(MeasurementMatrix::kDerived, 0) = -1;
   app.st.intMeasStat = kIdle;
   app.ui.Form1.ProgressBar1.value = 0;
+  app.st.progress.heaterPercent = 0;
   CommandUpdate(app);
   if (app.sv.serial && app.sv.serial->isOpen()) app.sv.serial->close();
 }

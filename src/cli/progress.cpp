@@ -2,23 +2,25 @@
 #include "cli/progress.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 namespace kelvaro::cli {
+namespace {
 
-SweepCount CountSweep(const MeasurementMatrix& mx) {
-  SweepCount c;
-  // Pending points are negative, measured ones positive; 0 ends the plan.
+// Curves in the sweep plan: runs of one curve number, pending (negative) or
+// measured, up to the end of the list.
+int PlannedCurves(const MeasurementMatrix& mx) {
+  int curves = 0;
   for (int r = MeasurementMatrix::kLive; r < MeasurementMatrix::kStored && mx.marker(r) != 0; ++r) {
     if (r == MeasurementMatrix::kLive && mx.blockEmpty(r)) break;
-    ++c.total;
-    if (mx.marker(r) > 0) ++c.done;
-    if (r == MeasurementMatrix::kLive || std::abs(mx.marker(r)) != std::abs(mx.marker(r - 1))) ++c.curves;
+    if (r == MeasurementMatrix::kLive || std::abs(mx.marker(r)) != std::abs(mx.marker(r - 1))) ++curves;
   }
-  return c;
+  return curves;
 }
+
+}  // namespace
 
 std::string ClockText(double seconds) {
   long s = seconds > 0 ? std::lround(seconds) : 0;
@@ -35,6 +37,7 @@ void Progress::bar(const std::string& what, double fraction, const std::string& 
   int filled = static_cast<int>(std::lround(fraction * kWidth));
   if (filled < 0) filled = 0;
   if (filled > kWidth) filled = kWidth;
+  // Carriage return and erase to the end of the line: the bar stays in place.
   err_ << "\r" << what << " [" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] " << detail
        << "\x1b[K" << std::flush;
   barOpen_ = true;
@@ -45,49 +48,42 @@ void Progress::endBar() {
   barOpen_ = false;
 }
 
-void Progress::heater(double percent) {
-  // Nothing to show before the first step.
-  if (quiet_ || percent == lastHeater_ || percent <= 0) return;
-  lastHeater_ = percent;
-  const std::string level = std::to_string(static_cast<int>(std::lround(percent))) + " %";
+void Progress::heater(const SweepProgress& p) {
+  // Nothing to show before the first step, nor twice the same step.
+  if (quiet_ || p.heaterPercent == lastHeater_ || p.heaterPercent <= 0) return;
+  lastHeater_ = p.heaterPercent;
+  const std::string level = std::to_string(p.heaterPercent) + " %";
   if (terminal_)
-    bar("heater", percent / 100, level);
+    bar("heater", p.heaterPercent / 100.0, level);
   else
     err_ << "heater " << level << "\n" << std::flush;
 }
 
 void Progress::heaterDone() {
-  if (quiet_) return;
-  if (terminal_) endBar();
-  lastHeater_ = -1;
+  if (!quiet_ && terminal_) endBar();
+  lastHeater_ = 0;
 }
 
-void Progress::sweepStarted(double now) {
-  sweepStart_ = now;
-  curves_ = 0;
-}
-
-void Progress::sweepPoint(const MeasurementMatrix& mx, int row, double now) {
+void Progress::sweepPoint(const SweepProgress& p, const MeasurementMatrix& mx, int row) {
   if (quiet_) return;
-  const SweepCount c = CountSweep(mx);
-  const double elapsed = now - sweepStart_;
-  const double remaining = c.done > 0 ? elapsed / c.done * (c.total - c.done) : 0;
-  const std::string times = ClockText(elapsed) + " elapsed, " + ClockText(remaining) + " remaining";
-  const std::string points = std::to_string(c.done) + "/" + std::to_string(c.total) + " points";
+  std::string detail = std::to_string(p.pointsDone) + "/" + std::to_string(p.pointsTotal) + " points, " +
+                       ClockText(p.elapsed) + " elapsed";
+  const std::string left = RemainingText(p.remaining);
+  if (!left.empty()) detail += ", " + left;
   if (terminal_) {
-    bar("sweep ", c.total > 0 ? double(c.done) / c.total : 1, points + ", " + times);
+    bar("sweep ", p.pointsTotal > 0 ? double(p.pointsDone) / p.pointsTotal : 1, detail);
     return;
   }
   // A curve is complete when the next row belongs to another one.
   const bool last = row + 1 >= MeasurementMatrix::kStored || mx.marker(row + 1) == 0;
   if (!last && std::abs(mx.marker(row + 1)) == mx.marker(row)) return;
-  ++curves_;
-  err_ << "curve " << curves_ << " of " << c.curves << " measured: " << points << ", " << times << "\n" << std::flush;
+  ++curvesDone_;
+  err_ << "curve " << curvesDone_ << " of " << PlannedCurves(mx) << " measured: " << detail << "\n" << std::flush;
 }
 
 void Progress::sweepDone() {
-  if (quiet_) return;
-  if (terminal_) endBar();
+  if (!quiet_ && terminal_) endBar();
+  curvesDone_ = 0;
 }
 
 }  // namespace kelvaro::cli

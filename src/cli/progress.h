@@ -1,20 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Progress of the heater ramp and the sweep on stderr: a bar redrawn in place
-// on a terminal, otherwise one line per heater step and per measured curve.
+// Progress of the heater ramp and the sweep on stderr, from the run's own
+// progress record: a bar redrawn in place on a terminal, otherwise one line
+// per heater step and per measured curve.
 #pragma once
 #include <iosfwd>
 #include <string>
 
-#include "shell/measurement_matrix.h"
+#include "measure/measurement_matrix.h"
+#include "measure/sweep_progress.h"
 
 namespace kelvaro::cli {
-
-// Points of the live block: measured so far, and all the plan holds.
-struct SweepCount {
-  int done = 0, total = 0;
-  int curves = 0;  // curves in the plan
-};
-SweepCount CountSweep(const MeasurementMatrix& mx);
 
 // "m:ss" (or "h:mm:ss").
 std::string ClockText(double seconds);
@@ -24,13 +19,12 @@ class Progress {
   Progress(std::ostream& err, bool terminal) : err_(err), terminal_(terminal) {}
   void setQuiet(bool quiet) { quiet_ = quiet; }
 
-  // Heater level in percent of its target.
-  void heater(double percent);
+  // While the heater ramps.
+  void heater(const SweepProgress& p);
   void heaterDone();
 
-  void sweepStarted(double now);
-  // After every measured point (`row` is the row just measured).
-  void sweepPoint(const MeasurementMatrix& mx, int row, double now);
+  // After every measured point; `row` is the row just measured.
+  void sweepPoint(const SweepProgress& p, const MeasurementMatrix& mx, int row);
   void sweepDone();
 
  private:
@@ -41,9 +35,8 @@ class Progress {
   bool terminal_;
   bool quiet_ = false;
   bool barOpen_ = false;
-  double lastHeater_ = -1;
-  double sweepStart_ = 0;
-  int curves_ = 0;
+  int lastHeater_ = 0;
+  int curvesDone_ = 0;
 };
 
 }  // namespace kelvaro::cli

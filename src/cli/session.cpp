@@ -12,8 +12,8 @@
 #include "graph/draw_picture.h"
 #include "measure/compose_matrix.h"
 #include "measure/measurement_run.h"
-#include "shell/resets.h"
-#include "shell/startup.h"
+#include "measure/resets.h"
+#include "windows/startup.h"
 #include "sim/instrument.h"
 #include "sim/sim_serial_port.h"
 
@@ -65,8 +65,8 @@ void SteadyClock::sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::mil
 
 void CliPump::processEvents() {
   if (gInterrupted) session_.onInterrupt();
-  if (session_.app.st.intMeasStat == kHeating || session_.app.st.intMeasStat == kFullHeat)
-    session_.progress.heater(session_.app.ui.Form1.ProgressBar1.value);
+  const auto& p = session_.app.st.progress;
+  if (p.phase == SweepProgress::Phase::Heating) session_.progress.heater(p);
 }
 
 Session::Session(const GlobalOptions& o, const Frontend& f, std::ostream& o_out, std::ostream& o_err)
@@ -105,10 +105,10 @@ int Session::start() {
   auto draw = app.drawPicture;
   app.drawPicture = [this, draw](App& a) {
     if (draw) draw(a);
-    if (a.st.intMeasStat != kMeasuring) return;
+    if (!a.st.progress.measuring()) return;
     int last = -1;
     for (int r = 0; r < kLiveRows && a.st.mx.marker(r) > 0; ++r) last = r;
-    if (last >= 0) progress.sweepPoint(a.st.mx, last, clock_.seconds());
+    if (last >= 0) progress.sweepPoint(a.st.progress, a.st.mx, last);
   };
   return kExitOk;
 }
@@ -164,7 +164,8 @@ int Session::heatUp(bool heaterAlreadyOn) {
   } else {
     // "Heater on!": ping, then the ramp.
     CmdMeasStart_Click(app);
-    if (st.intMeasStat == kReady) progress.heater(app.ui.Form1.ProgressBar1.value);
+    // The last step of the ramp ends the loop before another pump.
+    if (st.intMeasStat == kReady) progress.heater(st.progress);
     progress.heaterDone();
   }
   if (gInterrupted && !interrupted_) onInterrupt();
@@ -180,7 +181,6 @@ int Session::heatUp(bool heaterAlreadyOn) {
 
 int Session::sweep() {
   auto& st = app.st;
-  progress.sweepStarted(clock_.seconds());
   // "Measure Curve".
   CmdMeasStart_Click(app);
   progress.sweepDone();

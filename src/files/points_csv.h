@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/measurement_matrix.h"
+#include "measure/measurement_matrix.h"
 
 namespace kelvaro {
 

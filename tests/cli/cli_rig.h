@@ -15,8 +15,8 @@
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
-#include "shell/main_window_logic.h"
-#include "shell/startup.h"
+#include "windows/main_window_logic.h"
+#include "windows/startup.h"
 #include "sim/sim_serial_port.h"
 #include "support/fakes.h"
 

@@ -43,7 +43,7 @@ TEST_F(CliTest, SweepWritesWhatTheProgramMeasures) {
     EXPECT_EQ(test::ReadFile(at("out.kvs")), program.setupFile());
     EXPECT_EQ(test::ReadFile(at("out.kvd")), list);
     // Not a terminal: one progress line per curve.
-    EXPECT_THAT(r.err, HasSubstr("curve 1 of 2 measured: 5/10 points"));
+    EXPECT_THAT(r.err, HasSubstr("curve 1 of 2 measured: 5/10 points, 0:00 elapsed"));
     EXPECT_THAT(r.err, HasSubstr("curve 2 of 2 measured: 10/10 points"));
     EXPECT_EQ(r.out, "");
   }
@@ -125,7 +125,7 @@ TEST_F(CliTest, LinkFaultMidSweep) {
     SimServer sim(dir.path(), {c.fault});
     Outcome r = cli({"--device", sim.device(), "sweep", "--setup", "anode.kvs", "--heater-already-on", "--csv",
                      "out.csv", "--save-setup", "out.kvs"});
-    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.rc, 2) << r.err;
     EXPECT_THAT(r.err, HasSubstr("curve 1 of 2 measured"));
     EXPECT_THAT(r.err, HasSubstr(std::string("kelvaro-cli: ") + c.message +
                                  "\nkelvaro-cli: Fix Connection with Kelvaro and Restart Measurement\n"));

@@ -100,7 +100,7 @@ TEST_F(CliTest, DamagedSetupIsOneMessageNamingFileAndLine) {
 
   Outcome r = cli({"--simulator", "sweep", "--setup", "damaged.kvs", "--csv", "out.csv"});
   EXPECT_EQ(r.rc, 3);
-  EXPECT_THAT(r.err, testing::MatchesRegex("kelvaro-cli: The set-up file damaged.kvs could not be read completely: "
+  EXPECT_THAT(r.err, testing::MatchesRegex("kelvaro-cli: The set-up file damaged.kvs could not be loaded: "
                                            "line 14 [^\n]*\n"));
   EXPECT_FALSE(fs::exists(at("out.csv")));
 }

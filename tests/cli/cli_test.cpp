@@ -89,9 +89,8 @@ TEST_F(CliTest, ExitCodes) {
 
 TEST_F(CliTest, DamagedSetupIsOneMessageNamingFileAndLine) {
   WriteAnodeSetup(at("anode.kvs"));
-  std::vector<std::string> lines;
+  std::vector<std::string> lines = SplitLines(test::ReadFile(at("anode.kvs")));
   std::string error;
-  ASSERT_TRUE(ReadLines(at("anode.kvs"), lines, error));
   lines[13] = "fourteen";  // the number of intervals
   std::string text;
   for (auto& l : lines) text += l + "\r\n";

@@ -81,8 +81,9 @@ void ApplySetupRecord(App& app, const SetupRecord& rec);
 // False, with `problem` naming the line, when nothing was changed.
 bool OpenSetupLines(App& app, const std::vector<std::string>& lines, std::string& problem);
 
-// "Save Setup" and "Open Setup".
-void SaveSetupFile(App& app);
-void LoadSetupFile(App& app);
+// "Save Setup" and "Open Setup". True when the file was written, or read
+// completely; false when the dialog was cancelled or after the message.
+bool SaveSetupFile(App& app);
+bool LoadSetupFile(App& app);
 
 }  // namespace kelvaro

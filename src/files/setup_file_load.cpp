@@ -445,7 +445,7 @@ bool OpenSetupLines(App& app, const std::vector<std::string>& lines, std::string
   return true;
 }
 
-void LoadSetupFile(App& app) {
+bool LoadSetupFile(App& app) {
   auto s = app.st.intMeasStat;
   if (s == kHeating || s == kFullHeat || s == kHeaterOff || s == kMeasuring) {
     // Loading replaces the sweep plan under a running loop, which would send
@@ -453,9 +453,10 @@ void LoadSetupFile(App& app) {
     app.warn("A set-up file cannot be opened while the heater is being switched or a curve is being measured. "
              "Wait until it has finished, or abort it, and open the file again.");
     Redraw(app);
-    return;
+    return false;
   }
   std::string path = app.sv.dialog ? app.sv.dialog->open(kSetupFileFilter, app.workDir.string()) : std::string();
+  bool loaded = false;
   if (!path.empty()) {
     std::vector<std::string> lines;
     std::string error, problem;
@@ -466,8 +467,11 @@ void LoadSetupFile(App& app) {
       app.warn("The set-up file " + path + " could not be opened: " + error + ".");
     else if (!OpenSetupLines(app, lines, problem))
       app.warn("The set-up file " + path + " could not be loaded: " + problem + ". Nothing has been changed.");
+    else
+      loaded = true;
   }
   Redraw(app);
+  return loaded;
 }
 
 }  // namespace kelvaro

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "calib/calibration_file.h"
 #include "common/number_text.h"
@@ -48,37 +47,13 @@ std::string CalibrationRanges(const CalibrationRecord& c) {
   return {};
 }
 
-// One program for the decoder checks, reset for each input (a program is
-// far slower to make than a result is to decode).
-struct DecoderRig {
-  test::MessageRecorder msg;
-  std::unique_ptr<App> app = std::make_unique<App>();
-  DecoderRig() { app->sv.msg = &msg; }
-  App& Reset(const CalibrationRecord& cal) {
-    msg.clear();
-    app->st.cal = cal;
-    app->st.blnCompliance = false;
-    app->st.dblVsupMeas = 0;
-    return *app;
-  }
-};
-
-DecoderRig& Decoder() {
-  static DecoderRig rig;
-  return rig;
-}
-
 // A mid-scale result decoded with the calibration: every value finite.
 std::string DecodesFinite(const CalibrationRecord& c) {
-  auto& msg = Decoder().msg;
-  App* app = &Decoder().Reset(c);
-  if (!(app->st.cal.activeRa() > 0) || !(app->st.cal.activeRs() > 0)) return {};  // refused with its own message
-  bool fault = false;
-  DeComposeString(*app, 5, "10020002000100010004000300080004000101", fault);
-  if (fault) return "a mid-scale result is refused: " + (msg.shown.empty() ? std::string() : msg.shown[0].text);
-  for (int col : {1, 2, 5, 6})
-    if (!std::isfinite(app->st.mx(5, col))) return "the decoder gives " + FieldText(app->st.mx(5, col));
-  if (!std::isfinite(app->st.dblVsupMeas)) return "the decoder gives a supply of " + FieldText(app->st.dblVsupMeas);
+  if (!(c.activeRa() > 0) || !(c.activeRs() > 0)) return {};  // refused with its own message
+  const DecodedResult r = DecodeResult("10020002000100010004000300080004000101", c, 19.0, 6, true);
+  if (!r.ok()) return "a mid-scale result is refused: " + r.error;
+  for (double v : {r.ia, r.is, r.va, r.vs, r.vaMeas, r.vsMeas, r.vsupMeas})
+    if (!std::isfinite(v)) return "the decoder gives " + FieldText(v);
   return {};
 }
 
@@ -293,30 +268,24 @@ std::string CheckPinInput(const std::string& bytes) {
 }
 
 std::string CheckResultInput(const std::string& bytes) {
+  // The calibration and the choices vary with the input's length.
   CalibrationRecord cal = StartRecord();
   cal.intVersion = 1 + static_cast<int>(bytes.size() % 3);
   cal.dblV1Ra = cal.dblV1Rs = 18;
   cal.dblV3Ra = cal.dblV3Rs = 10;
-  auto& msg = Decoder().msg;
-  App* app = &Decoder().Reset(cal);
-  auto& mx = app->st.mx;
-  for (int c = 0; c < 8; ++c) mx(7, c) = 100 + c;
-  bool fault = false;
-  DeComposeString(*app, 7, bytes, fault);
+  const int averageIndex = static_cast<int>(bytes.size() % 7);
+  const DecodedResult r = DecodeResult(bytes, cal, 19.0, averageIndex, bytes.size() % 2 == 0);
   const bool wellFormed = WellFormedResult(bytes);
-  if (fault == wellFormed) return wellFormed ? "a well-formed result is refused" : "a malformed result is taken";
-  if (fault) {
-    if (msg.shown.size() != 1) return "a refused result gives " + std::to_string(msg.shown.size()) + " messages";
-    for (int c = 0; c < 8; ++c)
-      if (mx(7, c) != 100 + c) return "a refused result changed its row";
-    return {};
-  }
-  for (int c = 1; c <= 6; ++c)
-    if (!std::isfinite(mx(7, c))) return "column " + std::to_string(c) + " is " + FieldText(mx(7, c));
-  const bool compliance = bytes.compare(0, 2, "11") == 0;
-  if (mx(7, 7) != (compliance ? -1 : 1)) return "compliance mark " + FieldText(mx(7, 7));
-  if (compliance != app->st.blnCompliance) return "compliance flag not set as the status says";
-  return std::isfinite(app->st.dblVsupMeas) ? std::string() : "supply " + FieldText(app->st.dblVsupMeas);
+  if (r.ok() != wellFormed) return wellFormed ? "a well-formed result is refused: " + r.error : "a malformed result is taken";
+  if (!r.ok()) return {};
+  for (double v : {r.ia, r.is, r.va, r.vs, r.iaComp, r.isComp, r.vaMeas, r.vsMeas, r.vsupMeas, r.vneg})
+    if (!std::isfinite(v)) return "the decoder gives " + FieldText(v);
+  if (r.compliance != (bytes.compare(0, 2, "11") == 0)) return "compliance not as the status byte says";
+  for (int k = 1; k <= 8; ++k)
+    if (r.fieldText[k] != bytes.substr(4 * k - 2, 4)) return "field " + std::to_string(k) + " shown as " + r.fieldText[k];
+  const int f = r.averagingFactor;
+  if (f != 1 && f != 2 && f != 4 && f != 8 && f != 16 && f != 32) return "an averaging factor of " + std::to_string(f);
+  return {};
 }
 
 std::string CheckNumberInput(const std::string& bytes) {

@@ -21,6 +21,7 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
   app.sv.tone = options_.tone ? options_.tone : &tone_;
   app.sv.pump = pump_.get();
   app.sv.view = view_.get();
+  app.sv.traffic = &traffic_;
   if (options_.serial) {
     app.sv.serial = options_.serial;
   } else if (options_.simulator) {
@@ -53,8 +54,7 @@ void Program::start() {
   if (simInstrument_) {
     // The simulated instrument is the one the calibration file describes.
     const auto& cal = app.st.cal;
-    simInstrument_->setVersion(cal.intVersion);
-    if (cal.activeRa() > 0 && cal.activeRs() > 0) simInstrument_->setSenseResistors(cal.activeRa(), cal.activeRs());
+    sim::MatchCalibration(*simInstrument_, cal.intVersion, cal.activeRa(), cal.activeRs());
   }
   pushAll();
   main_->show();

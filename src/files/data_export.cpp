@@ -5,6 +5,7 @@
 
 #include "common/number_text.h"
 #include "common/text_file.h"
+#include "files/points_csv.h"
 #include "graph/derived_traces.h"
 
 namespace kelvaro {
@@ -176,6 +177,19 @@ bool SaveMeasMX(App& app) {
   return WriteReporting(app, path, MeasMXText(app.st.mx));
 }
 
+std::string DataCsvText(const App& app) {
+  ExportParameter p = ChosenParameter(app.ui.frmSaveData);
+  if (p.blockRow != MeasurementMatrix::kDerived) return PointsCsvText(app.st.mx, p.blockRow);
+  if (p.column == 3) p.column = DerivedReciprocalColumn(app.st.graph.intXcol);
+  return PointsCsvText(app.st.mx, p.blockRow, CsvExtraColumn{p.title, p.column});
+}
+
+bool SaveDataCsv(App& app) {
+  std::string path = app.sv.dialog ? app.sv.dialog->save(kCsvFileFilter, app.workDir.string()) : std::string();
+  if (path.empty()) return false;
+  return WriteReporting(app, path, DataCsvText(app));
+}
+
 bool WriteReporting(App& app, const std::string& path, const std::string& bytes) {
   std::string error;
   if (WriteFileAtomically(path, bytes, error)) return true;
@@ -201,6 +215,11 @@ void CmdSaveBlock_Click(App& app) {
 
 void CmdSaveList_Click(App& app) {
   SaveDataList(app);
+  CloseWindow(app);
+}
+
+void CmdSaveCsv_Click(App& app) {
+  SaveDataCsv(app);
   CloseWindow(app);
 }
 

@@ -10,6 +10,7 @@
 namespace kelvaro {
 
 inline constexpr const char* kDataFileFilter = "Kelvaro datafile (*.kvd)|*.kvd";
+inline constexpr const char* kCsvFileFilter = "comma-separated values (*.csv)|*.csv";
 
 // One curve of a block: its first row and number of points.
 struct CurveSpan {
@@ -41,12 +42,18 @@ std::string MeasMXText(const MeasurementMatrix& mx);
 bool SaveDataList(App& app);
 bool SaveDataBlock(App& app);
 bool SaveMeasMX(App& app);
+// One row per point of the chosen quantity's block, for a spreadsheet: the
+// measured or stored block as it is, the derived block with the chosen trace
+// as its last column.
+std::string DataCsvText(const App& app);
+bool SaveDataCsv(App& app);
 
 // Window operations.
 void ShowSaveDataWindow(App& app);  // Click of Form1's cmdSave
 void CmdSaveMeasMX_Click(App& app);
 void CmdSaveBlock_Click(App& app);
 void CmdSaveList_Click(App& app);
+void CmdSaveCsv_Click(App& app);
 // One option button selected: the others are cleared.
 void Option1_Click(App& app, int index);
 // Closing the window: back to its design state.

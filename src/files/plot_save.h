@@ -9,6 +9,9 @@
 namespace kelvaro {
 
 inline constexpr const char* kBitmapFilter = "bitmap (*.bmp)|*.bmp";
+// "Save As ..." in a window that can draw the plot as other pictures.
+inline constexpr const char* kPlotFileFilter =
+    "bitmap (*.bmp)|*.bmp|PNG picture (*.png)|*.png|SVG drawing (*.svg)|*.svg|PDF document (*.pdf)|*.pdf";
 
 // The title made a plain file name: path separators and characters that
 // file systems refuse become "_", so the name never leaves the working

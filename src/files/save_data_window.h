@@ -15,6 +15,7 @@ struct FrmSaveDataControls {
   Button cmdSaveMeasMX{{}, "Save Measurement Matrix"};
   Button cmdSaveBlock{{}, "Save as Block"};
   Button cmdSaveList{{}, "Save as List"};
+  Button cmdSaveCsv{{}, "Save as CSV"};
   CheckBox chkAddText{{}, "Add Text", true};
   // Frame "Parameter: "
   std::array<OptionButton, 7> Option1{{{{}, "Ia", true},
@@ -28,6 +29,7 @@ struct FrmSaveDataControls {
   template <class V>
   void visit(V&& v) {
     v("cmdSaveMeasMX", cmdSaveMeasMX); v("cmdSaveBlock", cmdSaveBlock); v("cmdSaveList", cmdSaveList);
+    v("cmdSaveCsv", cmdSaveCsv);
     v("chkAddText", chkAddText);
     for (int i = 0; i < 7; ++i) v(IndexedName("Option1", i).c_str(), Option1[i]);
   }

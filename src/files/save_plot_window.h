@@ -17,10 +17,15 @@ struct FrmSavePlotControls {
   Label lblFileName{{}, "Save As:"};
   Button cmdSavePlot1{{}, "Save As ..."};
   Button cmdSavePlot2{{}, "Save"};
+  // The picture's size in pixels (a PDF page of that size); the plot's own
+  // size when the window opens.
+  TextBox txtPlotWidth;
+  TextBox txtPlotHeight;
 
   template <class V>
   void visit(V&& v) {
     v("lblFileName", lblFileName); v("cmdSavePlot1", cmdSavePlot1); v("cmdSavePlot2", cmdSavePlot2);
+    v("txtPlotWidth", txtPlotWidth); v("txtPlotHeight", txtPlotHeight);
   }
 };
 

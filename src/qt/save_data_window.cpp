@@ -31,7 +31,8 @@ void SaveDataWindow::build() {
   Make<QPushButton>(this, "cmdSaveMeasMX", "Save Measurement Matrix", {172, 16, 202, 36});
   Make<QPushButton>(this, "cmdSaveBlock", "Save as Block", {172, 62, 202, 36});
   Make<QPushButton>(this, "cmdSaveList", "Save as List", {172, 108, 202, 36});
-  Make<QCheckBox>(this, "chkAddText", "Add Text", {176, 160, 190, 24});
+  Make<QPushButton>(this, "cmdSaveCsv", "Save as CSV", {172, 154, 202, 36});
+  Make<QCheckBox>(this, "chkAddText", "Add Text", {176, 202, 190, 24});
 }
 
 void SaveDataWindow::connectEvents() {
@@ -44,6 +45,7 @@ void SaveDataWindow::connectEvents() {
   button("cmdSaveMeasMX", CmdSaveMeasMX_Click);
   button("cmdSaveBlock", CmdSaveBlock_Click);
   button("cmdSaveList", CmdSaveList_Click);
+  button("cmdSaveCsv", CmdSaveCsv_Click);
   for (int i = 0; i < 7; ++i) {
     auto* r = findChild<QRadioButton*>(QString("Option1%1").arg(i));
     connect(r, &QRadioButton::clicked, this, [this, &app, i] {

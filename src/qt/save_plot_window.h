@@ -2,6 +2,7 @@
 // The "Save Plot" window frmSavePlot: a thin shell over FrmSavePlotControls.
 #pragma once
 #include <QWidget>
+#include <string>
 
 #include "qt/form_window.h"
 
@@ -17,6 +18,11 @@ class SavePlotWindow : public FormWindow {
  private:
   void build();
 };
+
+// Saves the plot under `path` as the file's ending says (BMP, PNG, SVG, PDF;
+// BMP without a known ending) at the window's size; the picture on the
+// screen itself when that is a bitmap of its size. One warning on failure.
+bool SavePlotFile(Program& program, const std::string& path);
 
 // Registers frmSavePlot and the main window's "Save Plot" button.
 void RegisterSavePlotWindow(Program& program);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/points_csv.h"
 #include "graph/derived_traces.h"
 #include "support/fakes.h"
 
@@ -81,6 +82,57 @@ TEST_F(ExportFixture, WithoutAddTextOnlyTheNumbersAndCurveGaps) {
             " 0             0              0  \r\n"
             " 50            1.234          .5  \r\n"
             " 100           3.5            2.25  \r\n");
+}
+
+// The spreadsheet form reads back to the measured values, and a derived
+// trace comes as the last column of the derived block.
+TEST_F(ExportFixture, CsvReadsBackToTheMeasuredValues) {
+  app.st.mx(2, 7) = -1;  // compliance
+  app.st.mx(3, 4) = -2.5;
+  const std::string text = Export(CmdSaveCsv_Click, "out.csv");
+  EXPECT_EQ(t.dialog.filters.back(), kCsvFileFilter);
+  std::vector<std::vector<std::string>> rows;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    auto end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+    std::vector<std::string> cells;
+    std::string line = text.substr(at, end - at);
+    for (std::size_t from = 0;;) {
+      auto comma = line.find(',', from);
+      cells.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+    rows.push_back(cells);
+    at = end + 2;
+  }
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_EQ(rows[0][0], "curve");
+  for (int r = 0; r < 6; ++r) {
+    const auto& c = rows[r + 1];
+    ASSERT_EQ(c.size(), 8u) << r;
+    EXPECT_EQ(std::stod(c[0]), app.st.mx(r, 0));
+    EXPECT_EQ(std::stod(c[2]), app.st.mx(r, 4)) << "Vg";
+    EXPECT_EQ(std::stod(c[4]), app.st.mx(r, 6)) << "Va";
+    EXPECT_EQ(std::stod(c[5]), app.st.mx(r, 1)) << "Ia";
+    EXPECT_EQ(c[7], r == 2 ? "1" : "0");
+  }
+  EXPECT_EQ(rows[4][2], "-2.5");
+  EXPECT_EQ(app.ui.frmSaveData.window.loaded, false) << "the window closes after the export";
+
+  // dIa/dV: the derived block with the slope as an extra column.
+  for (int r = 0; r < 2; ++r) {
+    app.st.mx(2000 + r, 0) = 1;
+    app.st.mx(2000 + r, 6) = 100.0 * r;
+    app.st.mx(2000 + r, 2) = 0.125 * (r + 1);
+  }
+  app.st.mx(2002, 0) = 0;
+  ShowSaveDataWindow(app);
+  Option1_Click(app, 3);
+  const std::string derived = DataCsvText(app);
+  EXPECT_EQ(derived.substr(0, derived.find("\r\n")), std::string(kPointsCsvHeader) + ",dIa/dV (mA/V)");
+  EXPECT_NE(derived.find(",0.25\r\n"), std::string::npos) << derived;
 }
 
 TEST_F(ExportFixture, ParameterChoosesBlockColumnAndTitle) {

@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLineEdit>
 #include <cstdlib>
+
+#include "files/plot_save.h"
 
 #include "main_window_harness.h"
 
@@ -140,6 +143,40 @@ TEST(FilesWindows, SavePlotWritesTheImageUnderTheTitle) {
   EXPECT_EQ(saved.size(), QSize(551, 361));
   EXPECT_EQ(test::ReadFile(f.dir.path() / "Title.bmp").substr(0, 2), "BM");
   EXPECT_EQ(f.program->window("frmSavePlot"), nullptr);
+}
+
+TEST(FilesWindows, SavePlotAsWritesTheFormatOfTheEndingAtTheChosenSize) {
+  Files f;
+  QWidget* w = f.open("cmdSavePlot", "frmSavePlot");
+  ASSERT_TRUE(w);
+  // The size boxes start at the plot's size; a choice from the list fills them.
+  EXPECT_EQ(w->findChild<QLineEdit*>("txtPlotWidth")->text(), "551");
+  EXPECT_EQ(w->findChild<QLineEdit*>("txtPlotHeight")->text(), "361");
+  auto* sizes = w->findChild<QComboBox*>("cboPlotSize");
+  sizes->setCurrentIndex(1);
+  emit sizes->activated(1);
+  Pump();
+  EXPECT_EQ(f.app().ui.frmSavePlot.txtPlotWidth.text, "1600");
+  EXPECT_EQ(f.app().ui.frmSavePlot.txtPlotHeight.text, "1000");
+  auto png = f.dir.path() / "plot.png";
+  f.dialog.paths.push_back(png.string());
+  w->findChild<QPushButton*>("cmdSavePlot1")->click();
+  Pump();
+  EXPECT_TRUE(f.msg.shown.empty()) << f.msg.shown[0].text;
+  EXPECT_EQ(f.dialog.filters.back(), kPlotFileFilter);
+  EXPECT_EQ(QImage(QString::fromStdString(png.string()), "PNG").size(), QSize(1600, 1000));
+  EXPECT_EQ(f.program->window("frmSavePlot"), nullptr);
+  // A size that is no size: one warning, nothing written, the window stays.
+  w = f.open("cmdSavePlot", "frmSavePlot");
+  f.app().ui.frmSavePlot.txtPlotWidth.text = "wide";
+  auto svg = f.dir.path() / "plot.svg";
+  f.dialog.paths.push_back(svg.string());
+  w->findChild<QPushButton*>("cmdSavePlot1")->click();
+  Pump();
+  ASSERT_EQ(f.msg.shown.size(), 1u);
+  EXPECT_NE(f.msg.shown[0].text.find("picture size"), std::string::npos) << f.msg.shown[0].text;
+  EXPECT_FALSE(std::filesystem::exists(svg));
+  EXPECT_NE(f.program->window("frmSavePlot"), nullptr);
 }
 
 TEST(FilesWindows, SetupButtonsSaveAndOpen) {

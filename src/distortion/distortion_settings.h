@@ -13,6 +13,8 @@ struct DistortionSettings {
   bool blnError = false;
   double dblDistVaMin = 0;
   double dblDistVaMax = 0;
+
+  bool operator==(const DistortionSettings&) const = default;
 };
 
 }  // namespace kelvaro

@@ -100,6 +100,20 @@ void drawcurve(App& app, int intRow, int intXcol, int intYcol, double dblXmin, d
   }
 }
 
+void drawpoint(App& app, int r, int n, int intXcol, int intYcol, double dblXmin, double dblXmax, double dblYmin,
+               double dblYmax, int intMarker, int intline, int intGo) {
+  if (intGo <= 0 || !app.sv.canvas || r < 1) return;
+  const MeasurementMatrix& mx = app.st.mx;
+  if (!Drawable(mx, r - 1, intXcol, intYcol, dblXmin, dblXmax, dblYmin, dblYmax) ||
+      !Drawable(mx, r, intXcol, intYcol, dblXmin, dblXmax, dblYmin, dblYmax))
+    return;
+  const std::uint32_t colour = CurveColors(n);
+  MyMarker(app, intScale(mx(r, intXcol), dblXmin, dblXmax), intScale(mx(r, intYcol), dblYmin, dblYmax), intMarker,
+           colour);
+  MyLine(app, intScale(mx(r - 1, intXcol), dblXmin, dblXmax), intScale(mx(r - 1, intYcol), dblYmin, dblYmax),
+         intScale(mx(r, intXcol), dblXmin, dblXmax), intScale(mx(r, intYcol), dblYmin, dblYmax), intline, colour);
+}
+
 void DrawLegend(App& app) {
   PlotCanvas* c = app.sv.canvas;
   if (!c) return;

@@ -20,6 +20,11 @@ PlotFont PlotDefaultFont();
 // Draws the curve set of the block starting at intRow; nothing when intGo <= 0.
 void drawcurve(App& app, int intRow, int intXcol, int intYcol, double dblXmin, double dblXmax, double dblYmin,
                double dblYmax, int intMarker, int intline, int intGo);
+// Point r of a curve whose earlier points are drawn already: its marker and
+// the segment from point r - 1, in the colour of curve n, as drawcurve draws
+// them.
+void drawpoint(App& app, int r, int n, int intXcol, int intYcol, double dblXmin, double dblXmax, double dblYmin,
+               double dblYmax, int intMarker, int intline, int intGo);
 // One marker (0 none, 1 open circle, 2 filled circle, 3 rectangle, 4 cross).
 void MyMarker(App& app, int intX, int intY, int intMarker, std::uint32_t lngColor);
 // One segment in a line style (0 none, 1 solid, 2 dots, 3 dash, 4 dash-dot).

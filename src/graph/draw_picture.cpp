@@ -46,7 +46,72 @@ bool SweepsVaOrVs(int intMeasType) {
   }
 }
 
+// The picture as it would be drawn now, but for the live block's points.
+PictureMemo PictureNow(const App& app) {
+  const auto& f = app.ui.Form1;
+  PictureMemo m;
+  m.valid = true;
+  m.canvas = app.sv.canvas;
+  m.graph = app.st.graph;
+  m.dist = app.dist;
+  m.distShown = app.ui.frmDist.window.loaded;
+  m.compliance = app.st.blnCompliance;
+  m.const2Shown = f.lblNameConst2.visible;
+  m.const1Name = f.lblNameConst1.caption;
+  m.var2Name = f.lblNameVar2.caption;
+  m.const1 = app.st.meas.dblConst1;
+  m.var2 = app.st.meas.dblVar2;
+  return m;
+}
+
+void RememberPicture(App& app) {
+  PictureMemo m = PictureNow(app);
+  const auto& mx = app.st.mx;
+  const int end = MeasurementMatrix::kStored;
+  int r = MeasurementMatrix::kLive;
+  while (r < end && mx.marker(r) >= 1) {
+    if (r == 0 || mx.marker(r) != mx.marker(r - 1)) ++m.curves;
+    ++r;
+  }
+  m.liveRows = r;
+  app.picture = m;
+}
+
+// During a sweep the picture only gains the point just measured: when that
+// is all that changed (no new curve, no new legend entry, no rescale, no
+// other setting), only that point is drawn onto the kept picture.
+bool DrawNewPointOnly(App& app) {
+  auto& memo = app.picture;
+  const auto& st = app.st;
+  if (st.intMeasStat != kMeasuring || !memo.valid || st.cursor.blnCursor || !app.sv.canvas) return false;
+  const int r = memo.liveRows;
+  const auto& mx = st.mx;
+  // The third or a later point of the last curve drawn, and the only new one.
+  if (r < 2 || r + 1 >= MeasurementMatrix::kStored || mx.marker(r) < 1 || mx.marker(r + 1) >= 1 ||
+      mx.marker(r) != mx.marker(r - 1) || mx.marker(r) != mx.marker(r - 2))
+    return false;
+  PictureMemo now = PictureNow(app);
+  now.liveRows = memo.liveRows;
+  now.curves = memo.curves;
+  if (!(now == memo)) return false;
+  const auto& g = st.graph;
+  for (int axis = 0; axis < 2; ++axis) {
+    const int var = axis == 0 ? g.intY1Var : g.intY2Var;
+    if (YVariableOf(var).blockRow != MeasurementMatrix::kLive) continue;
+    if (axis == 0)
+      drawpoint(app, r, memo.curves, g.intXcol, YColumn(var, g.intXcol), g.dblXmin, g.dblXmax, g.dblY1min,
+                g.dblY1max, g.intY1Marker, g.intY1Line, var);
+    else
+      drawpoint(app, r, memo.curves, g.intXcol, YColumn(var, g.intXcol), g.dblXmin, g.dblXmax, g.dblY2min,
+                g.dblY2max, g.intY2Marker, g.intY2Line, var);
+  }
+  memo.liveRows = r + 1;
+  return true;
+}
+
 }  // namespace
+
+void ForgetPicture(App& app) { app.picture.valid = false; }
 
 void DrawPicture(App& app) {
   auto& st = app.st;
@@ -90,7 +155,9 @@ void DrawPicture(App& app) {
   }
   // 7.
   UpdateGraphFields(app);
+  if (DrawNewPointOnly(app)) return;
   PaintPicture(app);
+  RememberPicture(app);
 }
 
 void PaintPicture(App& app) {

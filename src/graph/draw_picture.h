@@ -9,12 +9,17 @@ namespace kelvaro {
 // Redraws the whole picture from the settings and the point store: reads the
 // graph controls, fits the derived traces when an axis shows them, applies the
 // scaling modes, refreshes the axis fields and draws. Does nothing before
-// start-up has finished.
+// start-up has finished. During a sweep, when only the point just measured
+// is new, only that point is drawn onto the kept picture.
 void DrawPicture(App& app);
 
 // Draws the picture of the settings as they stand onto app.sv.canvas (the
 // second half of the redraw), without rescaling or touching a control. Exports draw
 // through this onto a canvas of their own.
 void PaintPicture(App& app);
+
+// The picture on the canvas is gone (a new size): the next redraw draws it
+// all, also during a sweep.
+void ForgetPicture(App& app);
 
 }  // namespace kelvaro

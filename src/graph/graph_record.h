@@ -35,6 +35,8 @@ struct GraphSettings {
   std::string strTitle = "Title";
   int intDegree = 3;
   double dblPmax = 0;
+
+  bool operator==(const GraphSettings&) const = default;
 };
 
 struct CursorState {

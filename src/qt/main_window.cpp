@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "graph/derived_traces.h"
+#include "graph/draw_picture.h"
 #include "graph/overlays.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
@@ -513,6 +514,7 @@ void MainWindow::connectEvents() {
     auto* c = program_.plotCanvas();
     if (!c || closing_ || (c->logicalSize() == size && c->devicePixelRatio() == dpr)) return;
     c->resize(size.width(), size.height(), dpr);
+    ForgetPicture(app);
     act([&app] { Redraw(app); });
   };
   connectChrome();

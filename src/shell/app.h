@@ -12,6 +12,7 @@
 #include "files/pin_window.h"
 #include "files/save_data_window.h"
 #include "files/save_plot_window.h"
+#include "graph/picture_memo.h"
 #include "shell/debug_window.h"
 #include "link/link_observer.h"
 #include "platform/services.h"
@@ -50,6 +51,8 @@ struct App {
   AppState st;
   Forms ui;
   DistortionSettings dist;
+  // The picture last drawn in full (the sweep draws only new points onto it).
+  PictureMemo picture;
   Services sv;
   // Folder of the files named without a directory (calibration, pins,
   // curves.txt, the default plot bitmap) and where the file dialogs open:

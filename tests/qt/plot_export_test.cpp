@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "graph/draw_picture.h"
+#include "graph/graph_settings.h"
+#include "measure/measurement_record.h"
 #include "qt/plot_export.h"
 #include "qt/qimage_canvas.h"
 #include "windows/startup.h"
@@ -144,6 +146,84 @@ TEST_F(PlotExport, TwiceThePixelRatioIsTheSamePictureSharper) {
   }
   EXPECT_EQ(black, 2);
   EXPECT_EQ(grey, 0);
+}
+
+// A sweep draws each new point onto the kept picture; the picture it ends
+// with is the one a full redraw gives, and a new curve, legend entry or
+// rescale still draws it all.
+// The window's canvas, counting the pictures begun from white.
+struct CountingCanvas : QImageCanvas {
+  void clear(std::uint32_t rgb) override {
+    ++clears;
+    QImageCanvas::clear(rgb);
+  }
+  int clears = 0;
+};
+
+TEST(SweepPicture, PointByPointEndsAsTheFullPicture) {
+  test_support::Qapp();
+  // Y1 alone ends exactly as the full picture. With Y2 from the same block,
+  // where a Y1 and a Y2 curve cross the one drawn later is on top (filled
+  // markers here, so a crossing shows as a colour, not as white).
+  struct Case {
+    int y2Var, y1Marker;
+    bool exact;
+  };
+  for (Case c : {Case{0, 1, true}, Case{2, 2, false}}) {
+    test::TestApp t;
+    CountingCanvas screen;
+    t.app.sv.canvas = &screen;
+    StartUp(t.app);
+    auto& f = t.app.ui.Form1;
+    f.cboY1Scale.listIndex = 1;  // Manual: no rescale while the curves grow
+    f.cboY1Marker.listIndex = c.y1Marker;
+    f.cboY2Var.listIndex = c.y2Var;
+    f.cboY2Scale.listIndex = 3;
+    test::Family fam;
+    test::FillFamily(t.app, fam);
+    t.app.st.graph.dblY1max = 20;
+    auto& mx = t.app.st.mx;
+    const int rows = fam.curves * fam.points;
+    std::vector<double> markers(rows);
+    for (int r = 0; r < rows; ++r) markers[r] = mx(r, 0);
+    for (int r = 0; r < rows; ++r) mx(r, 0) = -markers[r];  // pending
+    t.app.st.intMeasStat = kMeasuring;
+    screen.clears = 0;
+    for (int r = 0; r < rows; ++r) {
+      mx(r, 0) = markers[r];
+      DrawPicture(t.app);
+    }
+    // Only the first two points of a curve (a new curve, then its legend
+    // entry) need the whole picture.
+    EXPECT_EQ(screen.clears, 2 * fam.curves);
+    const QImage incremental = screen.image().copy();
+    t.app.st.intMeasStat = kReady;
+    DrawPicture(t.app);
+    EXPECT_EQ(screen.clears, 2 * fam.curves + 1);
+    const QImage whole = screen.image();
+    int moved = 0, recoloured = 0;
+    for (int y = 0; y < whole.height(); ++y)
+      for (int x = 0; x < whole.width(); ++x) {
+        const QRgb p = whole.pixel(x, y), q = incremental.pixel(x, y);
+        if (p != q) (p == qRgb(255, 255, 255) || q == qRgb(255, 255, 255) ? moved : recoloured)++;
+      }
+    EXPECT_EQ(moved, 0) << c.y2Var;
+    if (c.exact) {
+      EXPECT_EQ(recoloured, 0);
+    } else {
+      EXPECT_LE(recoloured, 200);
+    }
+    // A rescale mid-sweep is a new picture.
+    t.app.st.intMeasStat = kMeasuring;
+    mx(rows - 1, 0) = -markers[rows - 1];
+    DrawPicture(t.app);
+    t.app.st.graph.dblY1max = 30;
+    UpdateGraphFields(t.app);
+    mx(rows - 1, 0) = markers[rows - 1];
+    const int before = screen.clears;
+    DrawPicture(t.app);
+    EXPECT_EQ(screen.clears, before + 1);
+  }
 }
 
 TEST_F(PlotExport, RefusesUnknownEndingsAndSizesAndKeepsTheOldFile) {

@@ -87,8 +87,9 @@ bool DrawNewPointOnly(App& app) {
   const int r = memo.liveRows;
   const auto& mx = st.mx;
   // The third or a later point of the last curve drawn, and the only new one.
-  if (r < 2 || r + 1 >= MeasurementMatrix::kStored || mx.marker(r) < 1 || mx.marker(r + 1) >= 1 ||
-      mx.marker(r) != mx.marker(r - 1) || mx.marker(r) != mx.marker(r - 2))
+  if (r < 2 || r >= MeasurementMatrix::kStored || mx.marker(r) < 1 ||
+      (r + 1 < MeasurementMatrix::kStored && mx.marker(r + 1) >= 1) || mx.marker(r) != mx.marker(r - 1) ||
+      mx.marker(r) != mx.marker(r - 2))
     return false;
   PictureMemo now = PictureNow(app);
   now.liveRows = memo.liveRows;

@@ -35,8 +35,13 @@ QRect Geometry(Harness& h, const char* name) {
 
 TEST(MainWindowResize, PlotTakesTheRoomAndTheFramesKeepTheirSize) {
   Harness h;
-  test::FillFamily(h.app(), test::Family{});
-  Redraw(h.app());
+  // A real sweep on the simulator: heater on, three curves.
+  h.type("txtVar2", "100 150 200");
+  h.enter("txtVar2");
+  h.click("cmdMeasStart");
+  h.click("cmdMeasStart");
+  Pump();
+  ASSERT_GT(h.app().st.mx(30, 0), 0) << (h.msg.shown.empty() ? "" : h.msg.shown[0].text);
   auto* w = h.window();
   const QSize least = w->designSize();
   EXPECT_EQ(w->minimumSize(), least);

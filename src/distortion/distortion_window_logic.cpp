@@ -159,6 +159,10 @@ void ShowDistResults(App& app, const DistortionResults& r) {
 
 void CmdAnalyze_Click(App& app) {
   DistortionResults r;
+  AnalyzeDistortion(app, r);
+}
+
+bool AnalyzeDistortion(App& app, DistortionResults& r) {
   std::vector<std::string> messages;
   bool ok = false;
   if (!app.ui.frmDist.chkDistModel.value) {
@@ -175,6 +179,7 @@ void CmdAnalyze_Click(App& app) {
     ClearDistResults(app);
   for (auto& m : messages) app.warn(m);
   Redraw(app);
+  return ok;
 }
 
 }  // namespace kelvaro

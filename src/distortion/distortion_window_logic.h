@@ -40,5 +40,8 @@ void ShowDistResults(App& app, const DistortionResults& r);
 // model" ticked, on the model of the Model window), shows the results or the
 // messages, and redraws the plot (which draws the load line).
 void CmdAnalyze_Click(App& app);
+// The same, handing back the results; false when the analysis refused the
+// family or the swing (its messages have been shown).
+bool AnalyzeDistortion(App& app, DistortionResults& results);
 
 }  // namespace kelvaro

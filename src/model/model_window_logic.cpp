@@ -91,29 +91,34 @@ void ShowModelResults(App& app) {
   u.lblCurves.caption = FieldText(f.curves);
 }
 
-void CmdFit_Click(App& app) {
+bool FitLiveBlock(App& app, TubeLaw law, std::vector<std::string>& messages) {
   const MeasuredFamily fam = FamilyFromLiveBlock(app.st.mx, app.st.meas.intMeasType);
   ModelFit fit;
-  std::vector<std::string> messages;
   ModelSession& m = app.model;
-  if (FitTubeModel(fam, ChosenLaw(app.ui.frmModel), fit, messages)) {
-    m.fitted = true;
-    m.fit = fit;
-    m.secondIsGrid = fam.secondIsGrid;
-    m.vaLow = m.vgLow = 1e300;
-    m.vaHigh = m.vgHigh = -1e300;
-    for (const auto& p : fam.points) {
-      m.vaLow = std::min(m.vaLow, p.e.va);
-      m.vaHigh = std::max(m.vaHigh, p.e.va);
-      m.vgLow = std::min(m.vgLow, p.e.vg);
-      m.vgHigh = std::max(m.vgHigh, p.e.vg);
-    }
-    m.vs = fam.points.front().e.vs;
-    m.setupNotes = SetupNotes(app);
-  } else {
+  if (!FitTubeModel(fam, law, fit, messages)) {
     m.fitted = false;
     m.fit = ModelFit{};
+    return false;
   }
+  m.fitted = true;
+  m.fit = fit;
+  m.secondIsGrid = fam.secondIsGrid;
+  m.vaLow = m.vgLow = 1e300;
+  m.vaHigh = m.vgHigh = -1e300;
+  for (const auto& p : fam.points) {
+    m.vaLow = std::min(m.vaLow, p.e.va);
+    m.vaHigh = std::max(m.vaHigh, p.e.va);
+    m.vgLow = std::min(m.vgLow, p.e.vg);
+    m.vgHigh = std::max(m.vgHigh, p.e.vg);
+  }
+  m.vs = fam.points.front().e.vs;
+  m.setupNotes = SetupNotes(app);
+  return true;
+}
+
+void CmdFit_Click(App& app) {
+  std::vector<std::string> messages;
+  FitLiveBlock(app, ChosenLaw(app.ui.frmModel), messages);
   ShowModelResults(app);
   for (const auto& msg : messages) app.warn(msg);
   Redraw(app);

@@ -26,6 +26,11 @@ void ShowModelWindow(App& app);
 // plot.
 void UnloadModelWindow(App& app);
 
+// Fits `law` to the live block and keeps the result in app.model (or
+// forgets the last fit when this one fails, with the reasons in
+// `messages`). What "Fit" and the command line's fit run.
+bool FitLiveBlock(App& app, TubeLaw law, std::vector<std::string>& messages);
+
 // "Fit": the chosen law on the live block. Shows the results, or warns with
 // the reason and clears them. Redraws the plot.
 void CmdFit_Click(App& app);

@@ -16,11 +16,14 @@ using ::testing::Not;
 struct CliTest : ::testing::Test {
   test::TempDir dir;
   fs::path at(const std::string& name) const { return dir.path() / name; }
-  Outcome cli(const std::vector<std::string>& args) { return RunCli(args, dir.path()); }
+  Outcome cli(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    return RunCli(args, dir.path(), env);
+  }
 };
 
 // The same sweep gives the same files whether the program measures it in its
-// window or kelvaro-cli does, on the pseudo-terminal or on the simulator.
+// window or kelvaro-cli does: on the pseudo-terminal, through a TCP serial
+// bridge, or on the simulator.
 TEST_F(CliTest, SweepWritesWhatTheProgramMeasures) {
   WriteAnodeSetup(at("anode.kvs"));
   ProgramRun program(at("anode.kvs"));
@@ -29,8 +32,11 @@ TEST_F(CliTest, SweepWritesWhatTheProgramMeasures) {
   ASSERT_TRUE(DataListText(program.app, list));
 
   SimServer sim(dir.path());
+  SimServer bridge(dir.path(), {"--tcp=0"}, "bridge");
   ASSERT_FALSE(sim.device().empty());
+  ASSERT_EQ(bridge.device().rfind("tcp:127.0.0.1:", 0), 0u) << bridge.device();
   for (const std::vector<std::string>& instrument : {std::vector<std::string>{"--device", sim.device()},
+                                                     std::vector<std::string>{"--device", bridge.device()},
                                                      std::vector<std::string>{"--simulator"}}) {
     SCOPED_TRACE(instrument.front());
     for (auto f : {"out.csv", "out.kvs", "out.kvd"}) fs::remove(at(f));
@@ -47,6 +53,10 @@ TEST_F(CliTest, SweepWritesWhatTheProgramMeasures) {
     EXPECT_THAT(r.err, HasSubstr("curve 2 of 2 measured: 10/10 points"));
     EXPECT_EQ(r.out, "");
   }
+  // "Com Port 3" leads to the bridge when KELVARO_PORT_3 names it.
+  Outcome r = cli({"--port", "3", "ping"}, {"KELVARO_PORT_3=" + bridge.device()});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("supply 19.5 V"));
 }
 
 struct UsageCase {
@@ -70,6 +80,7 @@ TEST_F(CliTest, ExitCodes) {
       {{"--device", "/dev/kelvaro-none", "ping"}, 2,
        "could not be opened: /dev/kelvaro-none: No such file or directory\n"
        "kelvaro-cli: Fix Connection with Kelvaro and Restart Measurement\n"},
+      {{"--device", "tcp:127.0.0.1:1", "ping"}, 2, "tcp:127.0.0.1:1: Connection refused"},
       {{"--simulator", "sweep", "--setup", "none.kvs"}, 3, "The set-up file none.kvs could not be opened"},
       {{"--simulator", "export", "--setup", "anode.kvs", "--csv", "no/such/dir/x.csv"}, 3,
        "the folder of no/such/dir/x.csv does not exist"},

@@ -7,6 +7,8 @@
 #include "cli/cli_rig.h"
 #include "cli/process.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kelvaro::clitest {
 namespace {
 
@@ -27,6 +29,7 @@ struct CliTest : ::testing::Test {
 TEST_F(CliTest, SweepWritesWhatTheProgramMeasures) {
   WriteAnodeSetup(at("anode.kvs"));
   ProgramRun program(at("anode.kvs"));
+  program.measure();
   ASSERT_EQ(program.app.st.mx.marker(9), 2);
   std::string list;
   ASSERT_TRUE(DataListText(program.app, list));
@@ -57,6 +60,69 @@ TEST_F(CliTest, SweepWritesWhatTheProgramMeasures) {
   Outcome r = cli({"--port", "3", "ping"}, {"KELVARO_PORT_3=" + bridge.device()});
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("supply 19.5 V"));
+}
+
+// Quick tests against the window's: the same report, byte for byte after its
+// time stamp, appended when "Append" is ticked; JSON with the window's figures.
+TEST_F(CliTest, QuickTestReportsAsTheWindowDoes) {
+  WriteAnodeSetup(at("qt.kvs"), "-1 -2", 4, 200, [](App& app) {
+    auto& q = app.st.qt;
+    q.dblQTTVg = q.dblQTPVg = -1;
+    q.dblQTTIa1Nom = 1.5;
+    q.dblQTTRaNom = 20;
+    q.dblQTTGmNom = 2;
+    q.dblQTTMuNom = 30;
+    q.dblQTPIaNom = 250;
+    q.dblQTPGmNom = 15;
+    app.ui.frmQTtriode.chkAppend.value = true;
+  });
+  struct Case {
+    bool triode;
+    const char* tube;
+    const char* flag;
+  } cases[] = {{true, "twin-triode", "--triode"}, {false, "pentode", "--pentode"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flag);
+    ProgramRun program(at("qt.kvs"), c.tube);
+    program.quickTest(c.triode, at("window.txt"));
+    const std::string window = test::ReadFile(at("window.txt"));
+    ASSERT_GT(window.size(), 100u);
+
+    SimServer sim(dir.path(), {std::string("--tube=") + c.tube});
+    const std::vector<std::string> args = {"--device", sim.device(), "quicktest", "--setup", "qt.kvs",
+                                           c.flag, "--heater-already-on", "--report", "cli.txt", "--json"};
+    fs::remove(at("cli.txt"));
+    Outcome r = cli(args);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    std::string report = test::ReadFile(at("cli.txt"));
+    // Everything after the date and time of the first line.
+    ASSERT_EQ(report.size(), window.size());
+    EXPECT_EQ(report.substr(19), window.substr(19));
+    if (c.triode) {
+      // "Append" is ticked in the set-up: a second run adds a second report.
+      ASSERT_EQ(cli(args).rc, 0);
+      EXPECT_EQ(test::ReadFile(at("cli.txt")).size(), 2 * window.size());
+    }
+
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["type"], c.triode ? "triode" : "pentode");
+    auto& s0 = j["sections"][0];
+    if (c.triode) {
+      const auto& w = program.app.ui.frmQTtriode;
+      EXPECT_EQ(j["sections"].size(), 2u);
+      EXPECT_EQ(s0["Ia_mA"].get<double>(), std::stod(w.lblIa1.caption));
+      EXPECT_EQ(s0["mu"].get<double>(), std::stod(w.lblMu1.caption));
+      EXPECT_EQ(s0["percent"]["Ia"].get<double>(), std::stod(w.lblIa1Proc.caption));
+      const double ra = std::stod(w.lblVa1Ia1.caption);
+      EXPECT_DOUBLE_EQ(s0["Ra_kohm"].get<double>(), w.lblVa1Ia1ohm.caption == "(ohm)" ? ra / 1000 : ra);
+    } else {
+      const auto& w = program.app.ui.frmQTpentode;
+      EXPECT_EQ(s0["Is_mA"].get<double>(), std::stod(w.lblIs.caption));
+      EXPECT_EQ(s0["percent"]["gm"].get<double>(), std::stod(w.lblGmProc.caption));
+      EXPECT_TRUE(s0["percent"]["Is"].is_null()) << "no nominal screen current";
+    }
+    EXPECT_GT(s0["Ia_mA"].get<double>(), 0);
+  }
 }
 
 struct UsageCase {

@@ -8,6 +8,7 @@ namespace kelvaro::cli {
   X(Ping)                       \
   X(Sweep)                      \
   X(QuickTest)                  \
+  X(Distortion)                 \
   X(Export)
 
 #define KELVARO_DECLARE(Name) CommandInfo Name##Command();

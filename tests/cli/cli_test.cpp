@@ -7,7 +7,10 @@
 #include "cli/cli_rig.h"
 #include "cli/process.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
+
+#include "distortion/distortion_window_logic.h"
 
 namespace kelvaro::clitest {
 namespace {
@@ -122,6 +125,62 @@ TEST_F(CliTest, QuickTestReportsAsTheWindowDoes) {
       EXPECT_TRUE(s0["percent"]["Is"].is_null()) << "no nominal screen current";
     }
     EXPECT_GT(s0["Ia_mA"].get<double>(), 0);
+  }
+}
+
+// The distortion window's analysis on a measured family: the same results
+// and the same curves.txt; what the analysis refuses exits 4 with its message.
+TEST_F(CliTest, DistortionAsTheWindowAnalyses) {
+  WriteAnodeSetup(at("family.kvs"), "0 -0.5 -1 -1.5 -2 -2.5 -3 -3.5 -4 -4.5", 10, 300);
+  ASSERT_EQ(cli({"--simulator", "sweep", "--setup", "family.kvs", "--heater-already-on", "--save-setup", "measured.kvs"})
+                .rc,
+            0);
+  test::TestApp window;
+  StartUp(window.app);
+  window.dialog.paths.push_back(at("measured.kvs").string());
+  ASSERT_TRUE(LoadSetupFile(window.app));
+  ShowDistortionWindow(window.app);
+  auto& w = window.app.ui.frmDist;
+  w.txtVsupply.text = "300";
+  w.txtRload.text = "20";
+  w.txtVgrid.text = "-2";
+  w.txtVsign.text = "1";
+  ProcessDistFields(window.app);
+  DistortionResults expected;
+  ASSERT_TRUE(AnalyzeDistortion(window.app, expected)) << window.msg.texts().front();
+
+  Outcome r = cli({"distortion", "--setup", "measured.kvs", "--supply", "300", "--load", "20", "--bias", "-2",
+                   "--signal", "1", "--json"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["Va0_v"].get<double>(), expected.va0);
+  EXPECT_EQ(j["Ia0_ma"].get<double>(), expected.ia0);
+  EXPECT_EQ(j["gain"].get<double>(), expected.gain);
+  ASSERT_EQ(j["harmonics_dbc"].size(), 4u);
+  EXPECT_DOUBLE_EQ(j["harmonics_dbc"][0].get<double>(), 20 * std::log10(expected.ratio[2]));
+  EXPECT_EQ(j["thd_percent"].get<double>(), expected.distTotal);
+  EXPECT_TRUE(j["messages"].empty());
+  EXPECT_EQ(test::ReadFile(at("curves.txt")), test::ReadFile(window.dir.path() / "curves.txt"));
+
+  WriteAnodeSetup(at("grid.kvs"), "-1 -2", 4, 200, [](App& app) {
+    app.ui.Form1.cboMeasType.select(kTypeVgVa);
+    CboMeasType_Click(app);
+  });
+  struct Refusal {
+    std::vector<std::string> args;
+    const char* message;
+  } refusals[] = {
+      {{"--setup", "measured.kvs", "--bias", "-4.5", "--signal", "1"}, "Signal amplitude below minimum measured Vg"},
+      {{"--setup", "grid.kvs"}, "The x-axis variable must be Va or Vs"},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args{"distortion", "--json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome refused = cli(args);
+    EXPECT_EQ(refused.rc, 4);
+    EXPECT_THAT(refused.err, HasSubstr(std::string("kelvaro-cli: ") + c.message + "\n"));
+    EXPECT_EQ(nlohmann::json::parse(refused.out)["messages"], nlohmann::json::array({c.message}));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "qt/qimage_canvas.h"
 #include "qt/qt_services.h"
 #include "shell/app.h"
+#include "windows/debug_window_logic.h"
 
 namespace kelvaro::sim {
 class Instrument;
@@ -90,6 +91,7 @@ class Program {
   std::unique_ptr<sim::Instrument> simInstrument_;  // simulator mode only
   std::unique_ptr<ISerialPort> serial_;
   std::unique_ptr<QImageCanvas> canvas_;
+  DebugWindowTraffic traffic_{app};
   std::map<std::string, FormBinder*> binders_;
   struct WindowEntry {
     WindowState* state;

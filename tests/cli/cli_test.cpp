@@ -184,6 +184,38 @@ TEST_F(CliTest, DistortionAsTheWindowAnalyses) {
   }
 }
 
+// The plot of a measured set-up in each format, at the size asked for.
+TEST_F(CliTest, PlotInEveryFormatAtItsSize) {
+  WriteAnodeSetup(at("anode.kvs"));
+  ASSERT_EQ(cli({"--simulator", "sweep", "--setup", "anode.kvs", "--heater-already-on", "--save-setup", "m.kvs",
+                 "--plot", "sweep.png"})
+                .rc,
+            0);
+  ASSERT_EQ(cli({"export", "--setup", "m.kvs", "--plot", "p.png", "--plot-size", "800x500"}).rc, 0);
+  ASSERT_EQ(cli({"export", "--setup", "m.kvs", "--plot", "p.svg", "--plot-size", "800x500"}).rc, 0);
+  ASSERT_EQ(cli({"export", "--setup", "m.kvs", "--plot", "p.pdf", "--plot-size", "800x500"}).rc, 0);
+
+  auto pngSize = [](const std::string& png) {
+    auto be = [&](int at) {
+      return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+             (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    return png.size() > 24 && png.compare(1, 3, "PNG") == 0 ? std::to_string(be(16)) + "x" + std::to_string(be(20))
+                                                             : std::string("not a PNG");
+  };
+  // By default the window's size.
+  EXPECT_EQ(pngSize(test::ReadFile(at("sweep.png"))), "551x361");
+  EXPECT_EQ(pngSize(test::ReadFile(at("p.png"))), "800x500");
+  const std::string svg = test::ReadFile(at("p.svg"));
+  EXPECT_THAT(svg, HasSubstr("<svg"));
+  EXPECT_THAT(svg, HasSubstr("viewBox=\"0 0 800 500\""));
+  const std::string pdf = test::ReadFile(at("p.pdf"));
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  // 800 x 500 pixels at 96 dpi are 600 x 375 points.
+  Child info("/usr/bin/pdfinfo", {"p.pdf"}, dir.path(), "pdfinfo");
+  EXPECT_THAT(info.wait().out, HasSubstr("600 x 375 pts"));
+}
+
 struct UsageCase {
   std::vector<std::string> args;
   int rc;

@@ -318,5 +318,21 @@ TEST_F(CliTest, InterruptedSweep) {
   EXPECT_FALSE(fs::exists(at("out.csv")));
 }
 
+// Ctrl-C during the heater ramp (one step a second) switches the heater off
+// as Abort does, and nothing is measured.
+TEST_F(CliTest, InterruptedHeaterRamp) {
+  WriteAnodeSetup(at("anode.kvs"));
+  Child c(KELVARO_CLI_PATH, {"--simulator", "sweep", "--setup", "anode.kvs", "--csv", "out.csv"}, dir.path());
+  ASSERT_TRUE(c.waitFor("heater 20 %"));
+  c.signal(SIGINT);
+  Outcome r = c.wait();
+  EXPECT_EQ(r.rc, 130);
+  EXPECT_THAT(r.err, HasSubstr("heater 10 %\nheater 20 %\n"));
+  EXPECT_THAT(r.err, HasSubstr("kelvaro-cli: interrupted"));
+  EXPECT_THAT(r.err, Not(HasSubstr("heater 100 %")));
+  EXPECT_THAT(r.err, Not(HasSubstr("curve 1")));
+  EXPECT_FALSE(fs::exists(at("out.csv")));
+}
+
 }  // namespace
 }  // namespace kelvaro::clitest

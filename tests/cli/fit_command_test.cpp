@@ -63,5 +63,30 @@ TEST_F(FitCommand, RefusedFamilyAndUnknownLaw) {
   EXPECT_EQ(run({"fit", "--setup", setup, "--model", "cubic"}), 1);
 }
 
+// The distortion analysis on the fitted model: the model's gain, not the
+// interpolated curves' one; a family the fit refuses exits 4 with its reason.
+TEST_F(FitCommand, DistortionOnTheModel) {
+  const std::string setup = Setup("twin-triode", 300, "0 -1 -2 -3 -4", 100);
+  const std::vector<std::string> stage{"distortion", "--setup", setup, "--supply", "300", "--load", "100",
+                                       "--bias",     "-2",    "--signal", "0.5", "--json"};
+  ASSERT_EQ(run(stage), 0) << err;
+  const double measured = nlohmann::json::parse(out)["thd_percent"].get<double>();
+  auto withModel = stage;
+  withModel.insert(withModel.end(), {"--model", "koren-triode"});
+  ASSERT_EQ(run(withModel), 0) << err;
+  const auto j = nlohmann::json::parse(out);
+  // ngspice gives 53.3 and 3.93 % for this tube law in this stage.
+  EXPECT_NEAR(j["gain"].get<double>(), 53.3, 0.5);
+  EXPECT_NEAR(j["thd_percent"].get<double>(), 3.93, 0.2);
+  EXPECT_GT(std::abs(measured - 3.93), 1.0);
+
+  const std::string one = Setup("twin-triode", 300, "-2", 100);
+  auto refused = withModel;
+  refused[2] = one;
+  EXPECT_EQ(run(refused), 4);
+  EXPECT_EQ(nlohmann::json::parse(out)["messages"],
+            nlohmann::json::array({"The Koren triode model needs at least 2 curves; the family has 1"}));
+}
+
 }  // namespace
 }  // namespace kelvaro::clitest

@@ -12,6 +12,7 @@
 #include "files/pin_window.h"
 #include "files/save_data_window.h"
 #include "files/save_plot_window.h"
+#include "model/model_window.h"
 #include "shell/debug_window.h"
 #include "link/link_observer.h"
 #include "platform/services.h"
@@ -44,12 +45,14 @@ struct Forms {
   FrmSaveDataControls frmSaveData;
   FrmSavePlotControls frmSavePlot;
   FrmPinControls frmPin;
+  FrmModelControls frmModel;
 };
 
 struct App {
   AppState st;
   Forms ui;
   DistortionSettings dist;
+  ModelSession model;
   Services sv;
   // Folder of the files named without a directory (calibration, pins,
   // curves.txt, the default plot bitmap) and where the file dialogs open:

@@ -13,6 +13,7 @@
 #include "files/save_data_window.h"
 #include "files/save_plot_window.h"
 #include "graph/picture_memo.h"
+#include "model/model_window.h"
 #include "shell/debug_window.h"
 #include "link/link_observer.h"
 #include "platform/services.h"
@@ -45,6 +46,7 @@ struct Forms {
   FrmSaveDataControls frmSaveData;
   FrmSavePlotControls frmSavePlot;
   FrmPinControls frmPin;
+  FrmModelControls frmModel;
 };
 
 struct App {
@@ -53,6 +55,7 @@ struct App {
   DistortionSettings dist;
   // The picture last drawn in full (the sweep draws only new points onto it).
   PictureMemo picture;
+  ModelSession model;
   Services sv;
   // Folder of the files named without a directory (calibration, pins,
   // curves.txt, the default plot bitmap) and where the file dialogs open:

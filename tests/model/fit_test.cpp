@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "measure/measurement_types.h"
 #include "model/model_fit.h"
 #include "model/sim_family.h"
 
@@ -71,6 +72,26 @@ TEST(ModelFit, MeasuredFamiliesFitWithinOnePercent) {
     EXPECT_LE(fit.rmsPercent, 1.0);
     EXPECT_EQ(fit.points, 9 * 41);
   }
+}
+
+// A "+Vg" family carries the grid current: the Dempwolf law fits its grid
+// part to it (the Koren law has none and leaves it alone).
+TEST(ModelFit, DempwolfFitsTheGridCurrentOfAPositiveGridFamily) {
+  MeasurementMatrix mx;
+  test::FillSimTriode(mx, GridSteps(2, -2, -0.5));
+  double largest = 0;
+  for (int r = 0; mx.marker(r) > 0; ++r) {
+    mx(r, 2) = sim::GridCurrent(mx(r, 4));
+    largest = std::max(largest, mx(r, 2));
+  }
+  ModelFit fit;
+  std::vector<std::string> msg;
+  ASSERT_TRUE(FitTubeModel(FamilyFromLiveBlock(mx, kTypeVaPosVg), TubeLaw::DempwolfTriode, fit, msg));
+  EXPECT_TRUE(fit.secondFitted);
+  EXPECT_LT(fit.rmsSecondMa, 0.01 * largest);
+  EXPECT_NEAR(fit.params[dempwolf::xi], 1.5, 0.05);
+  ASSERT_TRUE(FitTubeModel(FamilyFromLiveBlock(mx, kTypeVaPosVg), TubeLaw::KorenTriode, fit, msg));
+  EXPECT_FALSE(fit.secondFitted);
 }
 
 // Families that cannot carry a fit: a message each, and no model.

@@ -275,6 +275,8 @@ void MainWindow::build() {
   Control<QCheckBox>(misc, "chkExtVheat", 14, 74, 22, 22)->setAccessibleName("Ext. heater supply");
   Control<QLabel>(misc, "lblExtVheat", 36, 76, 150, 18)->setAlignment(Qt::AlignCenter);
   Box(misc, "txtVheat", 196, 74, 70);
+  Control<QPushButton>(misc, "cmdLibrary", 10, 100, 183, 24, "Library");
+  Control<QPushButton>(misc, "cmdSaveLibrary", 205, 100, 183, 24, "Save to Library");
   Control<QPushButton>(misc, "cmdOpenSetup", 10, 128, 183, 34);
   Control<QPushButton>(misc, "cmdSaveSetup", 205, 128, 183, 34);
 
@@ -435,7 +437,7 @@ void MainWindow::connectEvents() {
   connectButton("cmdStore", [&app] { CmdStore_Click(app); });
   connectButton("cmdClear", [&app] { CmdClear_Click(app); });
   for (const char* name : {"cmdDebugCom", "cmdCalibration", "cmdSave", "cmdSavePlot", "cmdOpenSetup", "cmdSaveSetup",
-                           "cmdPinsOn", "cmdQT", "cmdDistortion"})
+                           "cmdPinsOn", "cmdQT", "cmdDistortion", "cmdLibrary", "cmdSaveLibrary"})
     connectWindowButton(name);
 
   auto onList = [this](const char* name, std::function<void()> op) {

@@ -82,9 +82,10 @@ void LibraryApplyView(LibraryWindowState& s) {
     s.shown.push_back(i);
   }
   int col = std::clamp(s.sortColumn, 0, static_cast<int>(LibraryColumns().size()) - 1);
+  std::vector<std::string> key(s.entries.size());
+  for (int i : s.shown) key[i] = LibraryCells(s.entries[i])[col];
   std::stable_sort(s.shown.begin(), s.shown.end(), [&](int a, int b) {
-    auto ca = LibraryCells(s.entries[a])[col], cb = LibraryCells(s.entries[b])[col];
-    return s.ascending ? CellLess(ca, cb) : CellLess(cb, ca);
+    return s.ascending ? CellLess(key[a], key[b]) : CellLess(key[b], key[a]);
   });
   s.selected = -1;
   for (int r = 0; keep && r < static_cast<int>(s.shown.size()); ++r) {
@@ -286,10 +287,19 @@ bool SaveQuickTestToLibrary(App& app, QuickKind kind, const std::string& type, c
   });
 }
 
-bool ChooseQuickTestPreset(App& app, QuickKind kind, const std::string& type) {
+namespace {
+
+std::vector<library::Preset> Presets(App& app) {
   std::vector<library::Preset> presets;
   if (!WithLibrary(app, [&](Library& lib) { presets = library::AllPresets(&lib); }))
     presets = library::BuiltInPresets();
+  return presets;
+}
+
+}  // namespace
+
+bool ChooseQuickTestPreset(App& app, QuickKind kind, const std::string& type) {
+  auto presets = Presets(app);
   const library::Preset* p = library::FindPreset(presets, type);
   if (!p || p->kind != kind) return false;
   if (kind == QuickKind::Triode)
@@ -297,6 +307,59 @@ bool ChooseQuickTestPreset(App& app, QuickKind kind, const std::string& type) {
   else
     library::ApplyPresetPentode(app, *p);
   return true;
+}
+
+std::vector<std::string> QuickTestPresetNames(App& app, QuickKind kind) {
+  std::vector<std::string> out;
+  for (const auto& p : Presets(app))
+    if (p.kind == kind) out.push_back(p.name);
+  return out;
+}
+
+std::string QuickTestPresetNote(App& app, const std::string& type) {
+  auto presets = Presets(app);
+  const library::Preset* p = library::FindPreset(presets, type);
+  if (!p) return {};
+  std::string s = p->alias.empty() ? std::string() : p->alias + ", ";
+  s += "Vf " + FieldText(p->vf) + " V";
+  if (!p->source.empty()) s += "; " + p->source;
+  return s;
+}
+
+bool KeepQuickTestPreset(App& app, QuickKind kind, const std::string& type) {
+  if (type.empty()) {
+    app.warn("Type the name of the tube type to keep the settings under.");
+    return false;
+  }
+  const auto& q = app.st.qt;
+  library::Preset p;
+  p.name = type;
+  p.kind = kind;
+  p.source = "user preset";
+  if (kind == QuickKind::Triode) {
+    p.sections = q.dblQTTIa2Nom > 0 ? 2 : 1;
+    p.va = q.dblQTTVa1;
+    p.vg = q.dblQTTVg;
+    p.ia = q.dblQTTIa1Nom;
+    p.gm = q.dblQTTGmNom;
+    p.ra = q.dblQTTRaNom;
+    p.mu = q.dblQTTMuNom;
+  } else {
+    p.va = q.dblQTPVa;
+    p.vs = q.dblQTPVs;
+    p.vg = q.dblQTPVg;
+    p.ia = q.dblQTPIaNom;
+    p.is = q.dblQTPIsNom;
+    p.gm = q.dblQTPGmNom;
+    p.ra = q.dblQTPRaNom;
+    p.mu = q.dblQTPMuNom;
+  }
+  // The heater is not a quick-test setting; a built-in type keeps its own.
+  if (const auto* known = library::FindPreset(library::BuiltInPresets(), type)) {
+    p.vf = known->vf;
+    p.alias = known->alias;
+  }
+  return WithLibrary(app, [&](Library& lib) { lib.SavePreset(p); });
 }
 
 }  // namespace kelvaro

@@ -76,5 +76,12 @@ bool SaveQuickTestToLibrary(App& app, library::QuickKind kind, const std::string
 
 // Chooses a preset by name in the quick-test window of that kind.
 bool ChooseQuickTestPreset(App& app, library::QuickKind kind, const std::string& type);
+// Names of the presets of that kind, the user's included.
+std::vector<std::string> QuickTestPresetNames(App& app, library::QuickKind kind);
+// One line on the preset: heater voltage and datasheet condition.
+std::string QuickTestPresetNote(App& app, const std::string& type);
+// Keeps the window's settings and nominal values as the user's preset of
+// that name (a built-in preset of the same name gives way to it).
+bool KeepQuickTestPreset(App& app, library::QuickKind kind, const std::string& type);
 
 }  // namespace kelvaro

@@ -44,15 +44,15 @@ std::string AskDataFile(App& app) {
 
 void CloseWindow(App& app) { UnloadSaveDataWindow(app); }
 
-void Export(App& app, bool (*text)(const App&, std::string&)) {
+bool Export(App& app, bool (*text)(const App&, std::string&)) {
   std::string path = AskDataFile(app);
-  if (path.empty()) return;
+  if (path.empty()) return false;
   std::string bytes;
   if (!text(app, bytes)) {
     app.warn("Error, There is no data to be saved");
-    return;
+    return false;
   }
-  WriteReporting(app, path, bytes);
+  return WriteReporting(app, path, bytes);
 }
 
 }  // namespace
@@ -167,13 +167,13 @@ std::string MeasMXText(const MeasurementMatrix& mx) {
   return w.contents();
 }
 
-void SaveDataList(App& app) { Export(app, DataListText); }
-void SaveDataBlock(App& app) { Export(app, DataBlockText); }
+bool SaveDataList(App& app) { return Export(app, DataListText); }
+bool SaveDataBlock(App& app) { return Export(app, DataBlockText); }
 
-void SaveMeasMX(App& app) {
+bool SaveMeasMX(App& app) {
   std::string path = AskDataFile(app);
-  if (path.empty()) return;
-  WriteReporting(app, path, MeasMXText(app.st.mx));
+  if (path.empty()) return false;
+  return WriteReporting(app, path, MeasMXText(app.st.mx));
 }
 
 bool WriteReporting(App& app, const std::string& path, const std::string& bytes) {

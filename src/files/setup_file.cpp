@@ -211,16 +211,16 @@ bool SetupFileText(const App& app, std::string& out, std::string& problem) {
   return true;
 }
 
-void SaveSetupFile(App& app) {
+bool SaveSetupFile(App& app) {
   std::string path = app.sv.dialog ? app.sv.dialog->save(kSetupFileFilter, app.workDir.string()) : std::string();
-  if (path.empty()) return;
+  if (path.empty()) return false;
   std::string text, problem;
   if (!SetupFileText(app, text, problem)) {
     app.warn("The set-up was not saved: the value of \"" + problem +
              "\" is too large for the set-up file. Correct it and save again.");
-    return;
+    return false;
   }
-  WriteReporting(app, path, text);
+  return WriteReporting(app, path, text);
 }
 
 }  // namespace kelvaro

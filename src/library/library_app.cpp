@@ -3,9 +3,9 @@
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 
 #include "common/number_text.h"
+#include "common/text_file.h"
 #include "files/setup_file.h"
 #include "library/tube_presets.h"
 #include "quicktest/quicktest_window_logic.h"
@@ -62,17 +62,6 @@ void Through(App& app, const std::vector<std::pair<TextBox*, std::pair<int, doub
   }
   app.sv.msg = old;
   if (collect.adjusted) app.warn(kQTAdjustedMessage);
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 std::string CsvField(const std::string& s) {
@@ -175,10 +164,8 @@ bool OpenMeasurement(App& app, const Measurement& m) {
     return false;
   }
   std::string problem;
-  bool ok = ApplySetupLines(app, SplitLines(m.setupText), problem);
-  if (!ok)
-    app.warn("The stored measurement could not be read completely: " + problem +
-             ". The values before that line have been loaded.");
+  bool ok = OpenSetupLines(app, SplitLines(m.setupText), problem);
+  if (!ok) app.warn("The stored measurement could not be opened: " + problem + ". Nothing has been changed.");
   Redraw(app);
   return ok;
 }

@@ -115,7 +115,8 @@ TEST(LibraryWindow, OpenAndStoreNeedAMeasurement) {
   k.t.msg.clear();
   EXPECT_FALSE(LibraryOpenSelected(k.app, k.s));
   ASSERT_EQ(k.t.msg.shown.size(), 1u);
-  EXPECT_NE(k.t.msg.shown[0].text.find("could not be read completely"), std::string::npos);
+  EXPECT_NE(k.t.msg.shown[0].text.find("could not be opened"), std::string::npos);
+  EXPECT_EQ(k.app.st.mx(1001, 6), 200) << "nothing of a damaged set-up is taken over";
 }
 
 TEST(LibraryWindow, ExportWritesTheRowsShown) {

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/library_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include "cli/session.h"
+#include "windows/library_window_logic.h"
+
+namespace kelvaro::cli {
+
+void LibraryOptions::define(CLI::App& sub, bool saving) {
+  sub.add_option("--library", library, "the tube library (default kelvaro-library.sqlite in the working folder)");
+  if (!saving) return;
+  auto* t = sub.add_option("--tube", tube, "save the result to the library as a tube of this type");
+  sub.add_option("--label", label, "the tube's own label (default: the next free number of the type)")->needs(t);
+}
+
+void LibraryOptions::apply(Session& s) const {
+  if (!library.empty()) s.app.libraryFile = library;
+}
+
+int LibraryOptions::check(Session& s) const {
+  apply(s);
+  if (tube.empty()) return kExitOk;
+  return WithLibrary(s.app, [](library::Library&) {}) ? kExitOk : kExitFile;
+}
+
+int LibraryOptions::saveSweep(Session& s) const {
+  if (tube.empty()) return kExitOk;
+  apply(s);
+  std::string l = label.empty() ? SuggestLibraryLabel(s.app, tube) : label;
+  return SaveSweepToLibrary(s.app, tube, l) ? kExitOk : kExitFile;
+}
+
+}  // namespace kelvaro::cli

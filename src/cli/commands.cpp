@@ -7,6 +7,8 @@ namespace kelvaro::cli {
 #define KELVARO_CLI_COMMANDS(X) \
   X(Ping)                       \
   X(Sweep)                      \
+  X(QuickTest)                  \
+  X(Distortion)                 \
   X(Export)                     \
   X(Match)
 

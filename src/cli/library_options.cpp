@@ -7,6 +7,19 @@
 #include "windows/library_window_logic.h"
 
 namespace kelvaro::cli {
+namespace {
+
+// Saves through `save` under --tube and --label (default: the next free
+// number of the type).
+template <class Save>
+int SaveAs(Session& s, const LibraryOptions& o, Save&& save) {
+  if (o.tube.empty()) return kExitOk;
+  o.apply(s);
+  std::string label = o.label.empty() ? SuggestLibraryLabel(s.app, o.tube) : o.label;
+  return save(s.app, o.tube, label) ? kExitOk : kExitFile;
+}
+
+}  // namespace
 
 void LibraryOptions::define(CLI::App& sub, bool saving) {
   sub.add_option("--library", library, "the tube library (default kelvaro-library.sqlite in the working folder)");
@@ -25,11 +38,12 @@ int LibraryOptions::check(Session& s) const {
   return WithLibrary(s.app, [](library::Library&) {}) ? kExitOk : kExitFile;
 }
 
-int LibraryOptions::saveSweep(Session& s) const {
-  if (tube.empty()) return kExitOk;
-  apply(s);
-  std::string l = label.empty() ? SuggestLibraryLabel(s.app, tube) : label;
-  return SaveSweepToLibrary(s.app, tube, l) ? kExitOk : kExitFile;
+int LibraryOptions::saveSweep(Session& s) const { return SaveAs(s, *this, SaveSweepToLibrary); }
+
+int LibraryOptions::saveQuickTest(Session& s, library::QuickKind kind) const {
+  return SaveAs(s, *this, [kind](App& app, const std::string& type, const std::string& label) {
+    return SaveQuickTestToLibrary(app, kind, type, label);
+  });
 }
 
 }  // namespace kelvaro::cli

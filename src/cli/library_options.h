@@ -5,6 +5,8 @@
 #pragma once
 #include <string>
 
+#include "library/library.h"
+
 namespace CLI {
 class App;
 }
@@ -27,6 +29,8 @@ struct LibraryOptions {
   // Saves the measured sweep when --tube was given (the label defaults to
   // the next free number of the type). kExitFile when not saved.
   int saveSweep(Session& s) const;
+  // The same for the quick test of that kind the window shows.
+  int saveQuickTest(Session& s, library::QuickKind kind) const;
 };
 
 }  // namespace kelvaro::cli

@@ -21,6 +21,7 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
   app.sv.tone = options_.tone ? options_.tone : &tone_;
   app.sv.pump = pump_.get();
   app.sv.view = view_.get();
+  app.sv.traffic = &traffic_;
   if (options_.serial) {
     app.sv.serial = options_.serial;
   } else if (options_.simulator) {
@@ -69,6 +70,7 @@ void Program::pushAll() {
   pushing_ = true;
   syncWindows();
   for (auto& [name, b] : binders_) b->push();
+  if (afterPush) afterPush();
   pushing_ = false;
 }
 

@@ -11,6 +11,7 @@
 #include "qt/qimage_canvas.h"
 #include "qt/qt_services.h"
 #include "shell/app.h"
+#include "windows/debug_window_logic.h"
 
 namespace kelvaro::sim {
 class Instrument;
@@ -34,6 +35,11 @@ struct ProgramOptions {
   ITone* tone = nullptr;
   ISerialPort* serial = nullptr;
   std::filesystem::path workDir;  // empty = the process's working directory
+  // The main window's size and place and the recent set-ups are kept across
+  // runs in `settingsFile` (empty = the user's settings of the program).
+  // Off in tests unless they ask.
+  bool rememberWindow = false;
+  std::filesystem::path settingsFile;
 };
 
 class Program {
@@ -63,6 +69,10 @@ class Program {
   void syncWindows();
 
   const ProgramOptions& options() const { return options_; }
+  // The last file the program wrote (the status bar shows it).
+  std::string lastFileSaved;
+  // Called at the end of every pushAll (the status bar follows the state).
+  std::function<void()> afterPush;
 
   // A secondary window: created by `factory` when its state says loaded,
   // deleted when it is unloaded. The factory's window attaches its binder and
@@ -90,6 +100,7 @@ class Program {
   std::unique_ptr<sim::Instrument> simInstrument_;  // simulator mode only
   std::unique_ptr<ISerialPort> serial_;
   std::unique_ptr<QImageCanvas> canvas_;
+  DebugWindowTraffic traffic_{app};
   std::map<std::string, FormBinder*> binders_;
   struct WindowEntry {
     WindowState* state;

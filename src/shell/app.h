@@ -13,6 +13,7 @@
 #include "files/save_data_window.h"
 #include "files/save_plot_window.h"
 #include "shell/debug_window.h"
+#include "link/link_observer.h"
 #include "platform/services.h"
 #include "quicktest/quicktest_windows.h"
 #include "shell/app_state.h"
@@ -29,6 +30,8 @@ struct Services {
   ITone* tone = nullptr;
   PlotCanvas* canvas = nullptr;
   IView* view = nullptr;
+  // The traffic view of the link (the debug window); none draws nothing.
+  ILinkObserver* traffic = nullptr;
 };
 
 struct Forms {

@@ -56,6 +56,25 @@ TEST_F(LibraryCli, SweepSavesToTheLibraryAsTheWindowDoes) {
   }
 }
 
+TEST_F(LibraryCli, QuickTestSavesItsFigures) {
+  WriteAnodeSetup(at("qt.kvs"), "-1 -2", 4, 200, [](App& app) { app.st.qt.dblQTTVg = -1; });
+  for (int run_ = 0; run_ < 2; ++run_)
+    ASSERT_EQ(run({"--simulator", "quicktest", "--setup", at("qt.kvs").string(), "--triode", "--heater-already-on",
+                   "--json", "--tube", "12AU7"}),
+              0)
+        << err;
+  auto j = nlohmann::json::parse(out);
+  library::Library l(at("kelvaro-library.sqlite"));
+  auto tests = l.LatestQuickTests("12AU7", library::QuickKind::Triode);
+  ASSERT_EQ(tests.size(), 2u) << "tubes 1 and 2";
+  EXPECT_EQ(tests[1].first.label, "2");
+  EXPECT_EQ(tests[1].first.sections, 2);
+  for (const auto& f : tests[1].second.figures) {
+    if (f.name != "Ia") continue;
+    EXPECT_EQ(f.value, j["sections"][f.section - 1]["Ia_mA"].get<double>());
+  }
+}
+
 TEST_F(LibraryCli, UsageErrorsAndAnUnusableLibraryStopBeforeMeasuring) {
   WriteAnodeSetup(at("anode.kvs"));
   EXPECT_EQ(run({"--simulator", "sweep", "--setup", at("anode.kvs").string(), "--label", "1"}), 1) << "no --tube";

@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "link/command_strings.h"
+#include "measure/instrument_link.h"
 #include "measure/measurement_run.h"
 #include "qt/main_window_harness.h"
 

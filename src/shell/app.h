@@ -44,6 +44,21 @@ struct Forms {
   FrmSaveDataControls frmSaveData;
   FrmSavePlotControls frmSavePlot;
   FrmPinControls frmPin;
+
+  // The one list of the windows besides the main window: calls
+  // v(formName, WindowState&) for each. Closing hides them and the unload
+  // unloads them from this list; a new window adds its line here.
+  template <class V>
+  void visitWindows(V&& v) {
+    v("frmCom", frmCom.window);
+    v("frmCal", frmCal.window);
+    v("frmQTtriode", frmQTtriode.window);
+    v("frmQTpentode", frmQTpentode.window);
+    v("frmDist", frmDist.window);
+    v("frmSaveData", frmSaveData.window);
+    v("frmSavePlot", frmSavePlot.window);
+    v("frmPin", frmPin.window);
+  }
 };
 
 struct App {

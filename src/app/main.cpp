@@ -9,6 +9,7 @@
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   kelvaro::qt::ProgramOptions opt;
+  opt.rememberWindow = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--simulator") {

@@ -7,7 +7,10 @@ namespace kelvaro::cli {
 #define KELVARO_CLI_COMMANDS(X) \
   X(Ping)                       \
   X(Sweep)                      \
-  X(Export)
+  X(QuickTest)                  \
+  X(Distortion)                 \
+  X(Export)                     \
+  X(Fit)
 
 #define KELVARO_DECLARE(Name) CommandInfo Name##Command();
 KELVARO_CLI_COMMANDS(KELVARO_DECLARE)

@@ -220,7 +220,10 @@ MatchOutcome MatchLibrary(Library& lib, const std::string& type, QuickKind kind,
   int sections = 1;
   for (const auto& [tube, qt] : tests) sections = std::max(sections, kind == QuickKind::Triode ? tube.sections : 1);
   const double none = std::numeric_limits<double>::quiet_NaN();
-  for (const auto& [tube, qt] : tests) {
+  for (const auto& entry : tests) {
+    // Named, not a structured binding: clang 14 cannot capture those.
+    const auto& tube = entry.first;
+    const auto& qt = entry.second;
     MatchTube t;
     t.tube = tube;
     auto value = [&](int section, const std::string& name) {

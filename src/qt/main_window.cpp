@@ -14,12 +14,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QWheelEvent>
+#include <cmath>
 
 #include "graph/derived_traces.h"
 #include "graph/overlays.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
 #include "qt/program.h"
+#include "qt/main_window_chrome.h"
 #include "qt/qimage_canvas.h"
 #include "windows/main_window_logic.h"
 #include "windows/startup.h"
@@ -136,7 +139,8 @@ PlotView::PlotView(QWidget* parent, std::function<const QImage*()> image) : QWid
   // reacts, as for every other control.
   setFocusPolicy(Qt::ClickFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setFixedSize(QImageCanvas::kWidth, QImageCanvas::kHeight);
+  setMinimumSize(QImageCanvas::kWidth, QImageCanvas::kHeight);
+  resize(QImageCanvas::kWidth, QImageCanvas::kHeight);
 }
 
 QPointF PlotView::toUser(QPointF pixel, QSize size) {
@@ -149,20 +153,73 @@ void PlotView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QImage* img = image_ ? image_() : nullptr;
   if (img && !img->isNull()) {
-    p.drawImage(0, 0, *img);
+    // The picture has the widget's size in device pixels: drawn one to one.
+    p.drawImage(QRectF(rect()), *img);
+    if (onSurface && (img->size() != size() * devicePixelRatioF())) {
+      // The screen's pixel ratio changed under the widget: a new picture next.
+      QTimer::singleShot(0, this, [this] { onSurface(size(), devicePixelRatioF()); });
+    }
   } else {
     p.fillRect(rect(), Qt::white);
   }
+  if (banding_) {
+    p.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+    p.drawRect(QRectF(bandFrom_, bandTo_).normalized());
+  }
+}
+
+void PlotView::resizeEvent(QResizeEvent*) {
+  if (onSurface) onSurface(size(), devicePixelRatioF());
 }
 
 void PlotView::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::RightButton ||
+      (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier))) {
+    // A zoom rectangle, not a cursor click.
+    banding_ = true;
+    bandFrom_ = bandTo_ = e->position();
+    e->accept();
+    return;
+  }
   pressed_ = true;
   QPointF u = toUser(e->position(), size());
   if (onMouseDown) onMouseDown(u.x(), u.y());
   e->accept();
 }
 
+void PlotView::mouseMoveEvent(QMouseEvent* e) {
+  if (!banding_) return QWidget::mouseMoveEvent(e);
+  bandTo_ = e->position();
+  update();
+}
+
+void PlotView::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::RightButton) {
+    banding_ = false;
+    if (onResetZoom) onResetZoom();
+    e->accept();
+    return;
+  }
+  mousePressEvent(e);
+}
+
+void PlotView::wheelEvent(QWheelEvent* e) {
+  const int steps = e->angleDelta().y() / 120;
+  if (steps == 0 || !onWheel) return e->ignore();
+  // A notch forward shows 4/5 of the range, one back 5/4.
+  onWheel(toUser(e->position(), size()), std::pow(0.8, steps));
+  e->accept();
+}
+
 void PlotView::mouseReleaseEvent(QMouseEvent* e) {
+  if (banding_) {
+    banding_ = false;
+    bandTo_ = e->position();
+    update();
+    if (onZoomRect) onZoomRect(toUser(bandFrom_, size()), toUser(bandTo_, size()));
+    e->accept();
+    return;
+  }
   bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
   pressed_ = false;
   if (click && onClick) onClick();
@@ -175,6 +232,7 @@ MainWindow::MainWindow(Program& program) : program_(program) {
   setObjectName("Form1");
   setFont(FormFont(9.75));
   build();
+  buildChrome();
   binder_.attach(this, program_.app.ui.Form1);
   connectEvents();
   program_.registerForm("Form1", &binder_);
@@ -253,6 +311,7 @@ void MainWindow::build() {
   Control<QCheckBox>(misc, "chkExtVheat", 14, 74, 22, 22)->setAccessibleName("Ext. heater supply");
   Control<QLabel>(misc, "lblExtVheat", 36, 76, 150, 18)->setAlignment(Qt::AlignCenter);
   Box(misc, "txtVheat", 196, 74, 70);
+  Control<QPushButton>(misc, "cmdModel", 295, 70, 93, 30);
   Control<QPushButton>(misc, "cmdOpenSetup", 10, 128, 183, 34);
   Control<QPushButton>(misc, "cmdSaveSetup", 205, 128, 183, 34);
 
@@ -377,6 +436,7 @@ void MainWindow::commit(QLineEdit* box) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (catchEscape(watched, e)) return true;
   if (e->type() == QEvent::FocusOut) {
     // Leaving a box commits it; a message box or a list popping up is not
     // leaving it.
@@ -406,7 +466,7 @@ void MainWindow::connectEvents() {
   connectButton("cmdStore", [&app] { CmdStore_Click(app); });
   connectButton("cmdClear", [&app] { CmdClear_Click(app); });
   for (const char* name : {"cmdDebugCom", "cmdCalibration", "cmdSave", "cmdSavePlot", "cmdOpenSetup", "cmdSaveSetup",
-                           "cmdPinsOn", "cmdQT", "cmdDistortion"})
+                           "cmdPinsOn", "cmdQT", "cmdDistortion", "cmdModel"})
     connectWindowButton(name);
 
   auto onList = [this](const char* name, std::function<void()> op) {
@@ -421,11 +481,19 @@ void MainWindow::connectEvents() {
   plot_->onMouseDown = [this, &app](double x, double y) { act([&app, x, y] { PicScreen_MouseDown(app, x, y); }); };
   plot_->onClick = [this, &app] { act([&app] { PicScreen_Click(app); }); };
   if (auto* c = program_.plotCanvas()) c->onChanged = [this] { plot_->update(); };
+  plot_->onSurface = [this, &app](QSize size, double dpr) {
+    auto* c = program_.plotCanvas();
+    if (!c || close_.begun() || (c->logicalSize() == size && c->devicePixelRatio() == dpr)) return;
+    c->resize(size.width(), size.height(), dpr);
+    act([&app] { Redraw(app); });
+  };
+  connectChrome();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   e->accept();
   if (close_.begun()) return;
+  saveWindowPlace();
   program_.unregisterForm("Form1");
   auto& app = program_.app;
   const bool waitForLoop = close_.begin(app);

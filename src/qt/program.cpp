@@ -70,6 +70,7 @@ void Program::pushAll() {
   pushing_ = true;
   syncWindows();
   for (auto& [name, b] : binders_) b->push();
+  if (afterPush) afterPush();
   pushing_ = false;
 }
 

@@ -35,6 +35,11 @@ struct ProgramOptions {
   ITone* tone = nullptr;
   ISerialPort* serial = nullptr;
   std::filesystem::path workDir;  // empty = the process's working directory
+  // The main window's size and place and the recent set-ups are kept across
+  // runs in `settingsFile` (empty = the user's settings of the program).
+  // Off in tests unless they ask.
+  bool rememberWindow = false;
+  std::filesystem::path settingsFile;
 };
 
 class Program {
@@ -64,6 +69,10 @@ class Program {
   void syncWindows();
 
   const ProgramOptions& options() const { return options_; }
+  // The last file the program wrote (the status bar shows it).
+  std::string lastFileSaved;
+  // Called at the end of every pushAll (the status bar follows the state).
+  std::function<void()> afterPush;
 
   // A secondary window: created by `factory` when its state says loaded,
   // deleted when it is unloaded. The factory's window attaches its binder and

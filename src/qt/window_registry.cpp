@@ -5,6 +5,7 @@
 #include "qt/calibration_window.h"
 #include "qt/debug_window.h"
 #include "qt/distortion_window.h"
+#include "qt/model_window.h"
 #include "qt/quicktest_windows.h"
 #include "qt/pin_window.h"
 #include "qt/save_data_window.h"
@@ -17,6 +18,7 @@ void RegisterWindows(Program& program) {
   RegisterCalibrationWindow(program);
   RegisterDebugWindow(program);
   RegisterDistortionWindow(program);
+  RegisterModelWindow(program);
   RegisterQuickTestWindows(program);
   RegisterSaveDataWindow(program);
   RegisterSavePlotWindow(program);

@@ -12,6 +12,7 @@
 #include "files/pin_window.h"
 #include "files/save_data_window.h"
 #include "files/save_plot_window.h"
+#include "model/model_window.h"
 #include "shell/debug_window.h"
 #include "link/link_observer.h"
 #include "platform/services.h"
@@ -44,6 +45,7 @@ struct Forms {
   FrmSaveDataControls frmSaveData;
   FrmSavePlotControls frmSavePlot;
   FrmPinControls frmPin;
+  FrmModelControls frmModel;
 
   // The one list of the windows besides the main window: calls
   // v(formName, WindowState&) for each. Closing hides them and the unload
@@ -58,6 +60,7 @@ struct Forms {
     v("frmSaveData", frmSaveData.window);
     v("frmSavePlot", frmSavePlot.window);
     v("frmPin", frmPin.window);
+    v("frmModel", frmModel.window);
   }
 };
 
@@ -65,6 +68,7 @@ struct App {
   AppState st;
   Forms ui;
   DistortionSettings dist;
+  ModelSession model;
   Services sv;
   // Folder of the files named without a directory (calibration, pins,
   // curves.txt, the default plot bitmap) and where the file dialogs open:

@@ -43,6 +43,7 @@ struct Harness {
     o.messages = &msg;
     o.tone = &tone;
     o.serial = &port;
+    o.dialog = &dialog;
     o.workDir = dir.path();
     program = std::make_unique<Program>(o);
     program->start();
@@ -93,6 +94,7 @@ struct Harness {
   test::VirtualClock clock;
   test::MessageRecorder msg;
   test::ToneRecorder tone{&clock};
+  test::ScriptedFileDialog dialog;
   sim::Instrument instrument;
   sim::SimSerialPort port{instrument, clock};
   std::unique_ptr<Program> program;

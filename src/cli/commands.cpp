@@ -10,6 +10,7 @@ namespace kelvaro::cli {
   X(QuickTest)                  \
   X(Distortion)                 \
   X(Export)                     \
+  X(Fit)                        \
   X(Match)
 
 #define KELVARO_DECLARE(Name) CommandInfo Name##Command();

@@ -338,8 +338,10 @@ void QuickTestWindow::connectEvents() {
 void QuickTestWindow::check(int code) {
   if (checking_ || closing_) return;
   checking_ = true;
-  if (kind_ == Kind::Triode) CheckFieldsTriode(program_.app, code);
-  else CheckFieldsPentode(program_.app, code);
+  RunWindowOperation(program_.app, [this, code] {
+    if (kind_ == Kind::Triode) CheckFieldsTriode(program_.app, code);
+    else CheckFieldsPentode(program_.app, code);
+  });
   program_.pushAll();
   checking_ = false;
 }
@@ -348,12 +350,12 @@ void QuickTestWindow::run(void (*operation)(App&)) {
   if (running_) {
     // A second click while the run services events: the operation itself
     // tells the user (the heater message), nothing else happens.
-    operation(program_.app);
+    RunWindowOperation(program_.app, [this, operation] { operation(program_.app); });
     program_.pushAll();
     return;
   }
   running_ = true;
-  operation(program_.app);
+  RunWindowOperation(program_.app, [this, operation] { operation(program_.app); });
   running_ = false;
   if (unloadAfterRun_) {
     unloadAfterRun_ = false;

@@ -47,6 +47,22 @@ struct Forms {
   FrmSavePlotControls frmSavePlot;
   FrmPinControls frmPin;
   FrmModelControls frmModel;
+
+  // The one list of the windows besides the main window: calls
+  // v(formName, WindowState&) for each. Closing hides them and the unload
+  // unloads them from this list; a new window adds its line here.
+  template <class V>
+  void visitWindows(V&& v) {
+    v("frmCom", frmCom.window);
+    v("frmCal", frmCal.window);
+    v("frmQTtriode", frmQTtriode.window);
+    v("frmQTpentode", frmQTpentode.window);
+    v("frmDist", frmDist.window);
+    v("frmSaveData", frmSaveData.window);
+    v("frmSavePlot", frmSavePlot.window);
+    v("frmPin", frmPin.window);
+    v("frmModel", frmModel.window);
+  }
 };
 
 struct App {
@@ -61,6 +77,8 @@ struct App {
   // curves.txt, the default plot bitmap) and where the file dialogs open:
   // the process's working directory unless a test sets another.
   std::filesystem::path workDir = std::filesystem::current_path();
+  // The tube library in use; empty means "kelvaro-library.sqlite" in workDir.
+  std::filesystem::path libraryFile;
 
   // Redraw of the plot; start-up points it at DrawPicture. Lower layers call
   // Redraw(app) so they do not depend on the graph code.

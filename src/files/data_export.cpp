@@ -173,7 +173,8 @@ void SaveDataBlock(App& app) { Export(app, DataBlockText); }
 void SaveMeasMX(App& app) {
   std::string path = AskDataFile(app);
   if (path.empty()) return;
-  WriteReporting(app, path, MeasMXText(app.st.mx));
+  // The matrix keeps every point of the live block.
+  if (WriteReporting(app, path, MeasMXText(app.st.mx))) app.st.blnCurvesUnsaved = false;
 }
 
 bool WriteReporting(App& app, const std::string& path, const std::string& bytes) {

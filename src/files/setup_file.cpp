@@ -220,7 +220,12 @@ void SaveSetupFile(App& app) {
              "\" is too large for the set-up file. Correct it and save again.");
     return;
   }
-  WriteReporting(app, path, text);
+  if (WriteReporting(app, path, text)) SetupFileInUse(app, path);
+}
+
+void SetupFileInUse(App& app, const std::string& path) {
+  app.st.blnCurvesUnsaved = false;
+  app.ui.Form1.window.caption = std::string(kMainWindowCaption) + " - " + std::filesystem::path(path).filename().string();
 }
 
 }  // namespace kelvaro

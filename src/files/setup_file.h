@@ -12,6 +12,8 @@
 namespace kelvaro {
 
 inline constexpr const char* kSetupFileFilter = "Kelvaro setup-file (*.kvs)|*.kvs";
+inline constexpr const char* kOpenOverUnsavedCurves =
+    "The measured curves have not been saved. Open a set-up file anyway? Its curves take their place.";
 
 // Rows a block is written with: its points and the end row after them (an
 // empty block is one row), at most the 1000 rows of the block.
@@ -28,6 +30,10 @@ bool SetupFileText(const App& app, std::string& out, std::string& problem);
 // a value out of range): what came before it stays applied, nothing out of
 // range is taken over, and `problem` names the line.
 bool ApplySetupLines(App& app, const std::vector<std::string>& lines, std::string& problem);
+
+// The set-up file just saved or opened: it holds the live curves now, and
+// the main window's title names it.
+void SetupFileInUse(App& app, const std::string& path);
 
 // "Save Setup" and "Open Setup".
 void SaveSetupFile(App& app);

@@ -315,6 +315,10 @@ void LoadSetupFile(App& app) {
     Redraw(app);
     return;
   }
+  // The file's curves take the place of the live block.
+  if (app.st.blnCurvesUnsaved && app.st.mx.marker(MeasurementMatrix::kLive) > 0 &&
+      !app.askDefaultNo(kOpenOverUnsavedCurves))
+    return;
   std::string path = app.sv.dialog ? app.sv.dialog->open(kSetupFileFilter, app.workDir.string()) : std::string();
   if (!path.empty()) {
     std::vector<std::string> lines;
@@ -327,6 +331,8 @@ void LoadSetupFile(App& app) {
     else if (!ApplySetupLines(app, lines, problem))
       app.warn("The set-up file " + path + " could not be read completely: " + problem +
                ". The values before that line have been loaded.");
+    else
+      SetupFileInUse(app, path);
   }
   Redraw(app);
 }

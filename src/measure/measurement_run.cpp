@@ -68,6 +68,23 @@ int PlannedPoints(const App& app) {
 
 }  // namespace
 
+std::string QuitQuestion(const App& app) {
+  const bool heater = app.st.intMeasStat != kIdle;
+  const bool curves = app.st.blnCurvesUnsaved && app.st.mx.marker(MeasurementMatrix::kLive) > 0;
+  if (heater && curves)
+    return "The heater is on and the measured curves have not been saved. Switch the heater off and quit?";
+  if (heater) return "The heater is on. Switch it off and quit?";
+  if (curves) return "The measured curves have not been saved. Quit anyway?";
+  return {};
+}
+
+void SwitchHeaterOffForQuit(App& app) {
+  if (app.st.intMeasStat == kIdle) return;
+  bool blnFault = false;
+  SetFilament(app, 0, blnFault);
+  app.st.progress.heaterPercent = 0;
+}
+
 bool InMeasurementLoop(const App& app) {
   return dynamic_cast<const MeasurementLoopScope*>(app.sv.pump) != nullptr;
 }
@@ -193,6 +210,7 @@ void DoMeasurement(App& app) {
     if (blnFault || st.intMeasStat != kMeasuring) break;
     MeasurePoint(app, r, blnFault);
     if (blnFault) break;
+    st.blnCurvesUnsaved = true;
     SweepPointDone(st.progress, Now(app));
     ShowProgress(app);
     Redraw(app);

@@ -57,6 +57,9 @@ class IMessages {
   virtual void show(const std::string& text, MsgIcon icon) = 0;
   // A question with Yes and No; true for Yes.
   virtual bool askYesNo(const std::string& text) = 0;
+  // A question whose safe answer is No (something would be lost on Yes): No
+  // is the default button.
+  virtual bool askYesNoDefaultNo(const std::string& text) { return askYesNo(text); }
 };
 
 // The shared open/save dialog. `filter` is "description|pattern". Returns the

@@ -453,11 +453,22 @@ void MainWindow::connectEvents() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+  auto& app = program_.app;
+  if (!closing_) {
+    // Nothing is lost or left powered without the user's word.
+    const std::string question = QuitQuestion(app);
+    if (!question.empty() && !app.askDefaultNo(question)) {
+      e->ignore();
+      return;
+    }
+  }
   e->accept();
   if (closing_) return;
   closing_ = true;
-  auto& app = program_.app;
-  // The port closes now, without a word to the instrument.
+  // The heater goes off first; then the port closes without another word to
+  // the instrument. Every exchange finishes before events are served, so
+  // the line is free here even when a loop is running below.
+  SwitchHeaterOffForQuit(app);
   if (app.sv.serial && app.sv.serial->isOpen()) app.sv.serial->close();
   bool looping = InMeasurementLoop(app);
   if (looping) {

@@ -47,13 +47,15 @@ void QtMessages::show(const std::string& text, MsgIcon icon) {
   box.exec();
 }
 
-bool QtMessages::askYesNo(const std::string& text) {
+bool QtMessages::ask(const std::string& text, bool defaultNo) {
   if (beforeShow) beforeShow();
   QMessageBox box(Parent());
   box.setWindowTitle(kMessageCaption);
   box.setText(Q(text));
   box.setIcon(QMessageBox::Question);
   box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }
 

@@ -24,9 +24,13 @@ class QtClock : public IClock {
 class QtMessages : public IMessages {
  public:
   void show(const std::string& text, MsgIcon icon) override;
-  bool askYesNo(const std::string& text) override;
+  bool askYesNo(const std::string& text) override { return ask(text, false); }
+  bool askYesNoDefaultNo(const std::string& text) override { return ask(text, true); }
   // Called before every box so the windows show the current state behind it.
   std::function<void()> beforeShow;
+
+ private:
+  bool ask(const std::string& text, bool defaultNo);
 };
 
 class QtFileDialog : public IFileDialog {

@@ -61,6 +61,7 @@ struct App {
   void warn(const std::string& text) { sv.msg->show(text, MsgIcon::Exclamation); }
   void inform(const std::string& text) { sv.msg->show(text, MsgIcon::None); }
   bool ask(const std::string& text) { return sv.msg->askYesNo(text); }
+  bool askDefaultNo(const std::string& text) { return sv.msg->askYesNoDefaultNo(text); }
   void repaint(const char* form) {
     if (sv.view) sv.view->repaint(form);
   }

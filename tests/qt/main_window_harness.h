@@ -42,6 +42,7 @@ struct Harness {
     o.clock = &clock;
     o.messages = &msg;
     o.tone = &tone;
+    o.dialog = &dialog;
     o.serial = &port;
     o.workDir = dir.path();
     program = std::make_unique<Program>(o);
@@ -93,6 +94,7 @@ struct Harness {
   test::VirtualClock clock;
   test::MessageRecorder msg;
   test::ToneRecorder tone{&clock};
+  test::ScriptedFileDialog dialog;
   sim::Instrument instrument;
   sim::SimSerialPort port{instrument, clock};
   std::unique_ptr<Program> program;

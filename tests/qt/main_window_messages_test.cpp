@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "qt/main_window_harness.h"
@@ -16,6 +17,7 @@ struct SeenBox {
   QString title, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
   int beforeShowCalls = 0;
 };
 
@@ -28,6 +30,7 @@ void AnswerNextBox(SeenBox& seen, QMessageBox::StandardButton press) {
     seen.text = box->text();
     seen.icon = box->icon();
     seen.buttons = box->standardButtons();
+    seen.defaultButton = box->standardButton(static_cast<QAbstractButton*>(box->defaultButton()));
     box->button(press)->click();
   });
 }
@@ -57,9 +60,16 @@ TEST(MessageBoxes, CaptionIconAndButtonsFollowTheKindOfMessage) {
     EXPECT_EQ(seen.title, "Kelvaro_3r11");
     EXPECT_EQ(seen.icon, QMessageBox::Question);
     EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(seen.defaultButton, QMessageBox::Yes);
   }
+  // A question that would lose something on Yes offers No by default.
+  SeenBox seen;
+  AnswerNextBox(seen, QMessageBox::No);
+  EXPECT_FALSE(messages.askYesNoDefaultNo("Quit anyway?"));
+  EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(seen.defaultButton, QMessageBox::No);
   // The windows are brought up to date before every box.
-  EXPECT_EQ(pushes, 4);
+  EXPECT_EQ(pushes, 5);
 }
 
 }  // namespace

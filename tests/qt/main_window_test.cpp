@@ -272,8 +272,9 @@ TEST(MainWindowSweep, ThreeCurvesArePlottedPointByPoint) {
 }
 
 // Closing the window while a loop services events: the port closes at once,
-// nothing more reaches the instrument, no message box comes up, and the
-// other windows are unloaded once the loop has returned.
+// nothing more reaches the instrument but the heater's switch-off, no message
+// box comes up but the one question, and the other windows are unloaded once
+// the loop has returned.
 TEST(MainWindowSweep, ClosingDuringTheHeaterRampOrASweepEndsCleanly) {
   for (bool duringSweep : {false, true}) {
     SCOPED_TRACE(duringSweep ? "sweep" : "heater ramp");
@@ -297,13 +298,56 @@ TEST(MainWindowSweep, ClosingDuringTheHeaterRampOrASweepEndsCleanly) {
     Pump();
     EXPECT_EQ(commandsAtClose, closeAt);
     EXPECT_FALSE(h.port.isOpen());
-    EXPECT_EQ(h.instrument.commands().size(), commandsAtClose);
-    EXPECT_TRUE(h.msg.shown.empty()) << h.msg.shown[0].text;
+    ASSERT_EQ(h.instrument.commands().size(), commandsAtClose + 1);
+    EXPECT_EQ(h.instrument.commands().back(), "40" "0000" "0000" "0000" + HexField(HeaterCode(h.app(), 0)));
+    ASSERT_EQ(h.msg.shown.size(), 1u) << h.msg.shown[1].text;
+    EXPECT_TRUE(h.msg.shown[0].question);
+    EXPECT_TRUE(h.msg.shown[0].defaultNo);
+    EXPECT_EQ(h.msg.shown[0].text, duringSweep ? "The heater is on and the measured curves have not been saved. "
+                                                 "Switch the heater off and quit?"
+                                               : "The heater is on. Switch it off and quit?");
     EXPECT_FALSE(h.window()->isVisible());
     EXPECT_EQ(h.app().st.intMeasStat, kIdle);
     EXPECT_TRUE(test_support::PumpUntil([&] { return !h.app().ui.frmCom.window.loaded; }));
     EXPECT_FALSE(h.window()->isVisible());
   }
+}
+
+// Answering No keeps the window, the heater and the curves; nothing is sent.
+// Unsaved curves alone are asked about too, and once saved nothing is asked.
+TEST(MainWindowSweep, ClosingAsksFirstAndNoKeepsEverything) {
+  Harness h;
+  h.type("txtVar2", "100 200");
+  h.enter("txtVar2");
+  HeaterOn(h);
+  h.click("cmdMeasStart");
+  ASSERT_EQ(h.app().st.intMeasStat, kReady);
+  ASSERT_GT(h.app().st.mx(0, 0), 0);
+  const std::size_t sent = h.instrument.commands().size();
+  h.msg.clear();
+  h.msg.answers = {false};
+  EXPECT_FALSE(h.window()->close());
+  EXPECT_TRUE(h.window()->isVisible());
+  EXPECT_EQ(h.instrument.commands().size(), sent);
+  EXPECT_TRUE(h.port.isOpen());
+  EXPECT_EQ(h.app().st.intMeasStat, kReady);
+  ASSERT_EQ(h.msg.shown.size(), 1u);
+  EXPECT_TRUE(h.msg.shown[0].defaultNo);
+
+  // Heater off: only the curves are at stake.
+  h.click("cmdMeasStop");
+  ASSERT_EQ(h.app().st.intMeasStat, kIdle);
+  h.msg.clear();
+  h.msg.answers = {false};
+  EXPECT_FALSE(h.window()->close());
+  EXPECT_EQ(h.msg.texts(), std::vector<std::string>{"The measured curves have not been saved. Quit anyway?"});
+
+  // Saved in a set-up file: the window closes without a word.
+  h.dialog.paths = {(h.dir.path() / "family.kvs").string()};
+  h.click("cmdSaveSetup");
+  h.msg.clear();
+  EXPECT_TRUE(h.window()->close());
+  EXPECT_TRUE(h.msg.shown.empty());
 }
 
 }  // namespace

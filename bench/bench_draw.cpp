@@ -7,7 +7,7 @@
 
 #include "graph/draw_picture.h"
 #include "qt/qimage_canvas.h"
-#include "shell/startup.h"
+#include "windows/startup.h"
 #include "support/family_fixture.h"
 #include "support/fakes.h"
 

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "files/setup_file.h"
-#include "shell/startup.h"
+#include "windows/startup.h"
 #include "support/fakes.h"
 
 namespace {

@@ -94,69 +94,17 @@ std::string CurvesText(const alglib::spline2dinterpolant& s) {
   return w.contents();
 }
 
-bool Analyze(const MeasurementMatrix& mx, int xcol, DistortionSettings& d, const std::filesystem::path& curvesPath,
-             DistortionResults& out, std::vector<std::string>& messages) {
+// Steps shared by the measured and the model plane: the swing and plane
+// checks, "curves.txt", the load line and the spectrum. `out` holds the
+// plane's Va and Vg ranges.
+bool SolveOnPlane(const alglib::spline2dinterpolant& s, DistortionSettings& d, const std::filesystem::path& curvesPath,
+                  DistortionResults& out, std::vector<std::string>& messages) {
   auto fail = [&](const std::string& m) {
     messages.push_back(m);
     d.blnError = true;
   };
-
-  // Count.
-  auto curves = Census(mx);
-  out.c = static_cast<int>(curves.size());
-  out.p = curves.empty() ? 0 : curves.back().rows;
-  const int c = out.c, p = out.p;
-  if (c < 3 || p < 5) {
-    fail("At least 3 curves with each 5 points required");
-    return false;
-  }
-  std::string refusal;
-  if (!FamilyUsable(mx, xcol, curves, refusal)) {
-    fail(refusal);
-    return false;
-  }
-
-  // The plane over the Va range that every curve covers.
-  double vaHigh = 1000, vaLow = -1000;
-  for (int i = 0; i < c; ++i) {
-    vaHigh = std::min(vaHigh, mx(i * p + p - 1, kVaCol));
-    vaLow = std::max(vaLow, mx(i * p, kVaCol));
-  }
-  out.vaLow = vaLow;
-  out.vaHigh = vaHigh;
-  if (!(vaHigh > vaLow)) {
-    fail("The curves have no anode-voltage range in common");
-    return false;
-  }
-  alglib::real_1d_array g;
-  g.setlength(kDistGridPoints);
-  for (int k = 0; k < kDistGridPoints; ++k) g[k] = vaLow + k * (vaHigh - vaLow) / (kDistGridPoints - 1);
-
-  alglib::real_2d_array f;
-  f.setlength(c, kDistGridPoints);
-  alglib::real_1d_array vg;
-  vg.setlength(c);
-  double vgLow = 1000, vgHigh = -1000;
-  alglib::real_1d_array x, y;
-  x.setlength(p);
-  y.setlength(p);
-  for (int i = 0; i < c; ++i) {
-    for (int r = 0; r < p; ++r) {
-      x[r] = mx(i * p + r, kVaCol);
-      y[r] = mx(i * p + r, kIaCol);
-    }
-    alglib::spline1dinterpolant curve;
-    alglib::spline1dbuildlinear(x, y, p, curve);
-    for (int k = 0; k < kDistGridPoints; ++k) f[i][k] = alglib::spline1dcalc(curve, g[k]);
-    vg[i] = mx(i * p, kVgCol);
-    vgLow = std::min(vgLow, vg[i]);
-    vgHigh = std::max(vgHigh, vg[i]);
-  }
-  out.vgLow = vgLow;
-  out.vgHigh = vgHigh;
-  alglib::spline2dinterpolant s;
-  alglib::spline2dbuildbicubic(g, vg, f, c, kDistGridPoints, s);
   auto S = [&s](double va, double vgv) { return alglib::spline2dcalc(s, va, vgv); };
+  const double vaLow = out.vaLow, vaHigh = out.vaHigh, vgLow = out.vgLow, vgHigh = out.vgHigh;
 
   // The signal swing must stay inside the measured grid voltages...
   const double vsup = d.dblDistVsupply, rl = d.dblDistRload, vbias = d.dblDistVgrid, vsign = d.dblDistVsign;
@@ -251,15 +199,109 @@ bool Analyze(const MeasurementMatrix& mx, int xcol, DistortionSettings& d, const
   return true;
 }
 
-}  // namespace
+bool Analyze(const MeasurementMatrix& mx, int xcol, DistortionSettings& d, const std::filesystem::path& curvesPath,
+             DistortionResults& out, std::vector<std::string>& messages) {
+  auto fail = [&](const std::string& m) {
+    messages.push_back(m);
+    d.blnError = true;
+  };
 
-bool RunDistortionAnalysis(const MeasurementMatrix& mx, int xcol, DistortionSettings& dist,
-                           const std::filesystem::path& curvesPath, DistortionResults& out,
-                           std::vector<std::string>& messages) {
+  // Count.
+  auto curves = Census(mx);
+  out.c = static_cast<int>(curves.size());
+  out.p = curves.empty() ? 0 : curves.back().rows;
+  const int c = out.c, p = out.p;
+  if (c < 3 || p < 5) {
+    fail("At least 3 curves with each 5 points required");
+    return false;
+  }
+  std::string refusal;
+  if (!FamilyUsable(mx, xcol, curves, refusal)) {
+    fail(refusal);
+    return false;
+  }
+
+  // The plane over the Va range that every curve covers.
+  double vaHigh = 1000, vaLow = -1000;
+  for (int i = 0; i < c; ++i) {
+    vaHigh = std::min(vaHigh, mx(i * p + p - 1, kVaCol));
+    vaLow = std::max(vaLow, mx(i * p, kVaCol));
+  }
+  out.vaLow = vaLow;
+  out.vaHigh = vaHigh;
+  if (!(vaHigh > vaLow)) {
+    fail("The curves have no anode-voltage range in common");
+    return false;
+  }
+  alglib::real_1d_array g;
+  g.setlength(kDistGridPoints);
+  for (int k = 0; k < kDistGridPoints; ++k) g[k] = vaLow + k * (vaHigh - vaLow) / (kDistGridPoints - 1);
+
+  alglib::real_2d_array f;
+  f.setlength(c, kDistGridPoints);
+  alglib::real_1d_array vg;
+  vg.setlength(c);
+  double vgLow = 1000, vgHigh = -1000;
+  alglib::real_1d_array x, y;
+  x.setlength(p);
+  y.setlength(p);
+  for (int i = 0; i < c; ++i) {
+    for (int r = 0; r < p; ++r) {
+      x[r] = mx(i * p + r, kVaCol);
+      y[r] = mx(i * p + r, kIaCol);
+    }
+    alglib::spline1dinterpolant curve;
+    alglib::spline1dbuildlinear(x, y, p, curve);
+    for (int k = 0; k < kDistGridPoints; ++k) f[i][k] = alglib::spline1dcalc(curve, g[k]);
+    vg[i] = mx(i * p, kVgCol);
+    vgLow = std::min(vgLow, vg[i]);
+    vgHigh = std::max(vgHigh, vg[i]);
+  }
+  out.vgLow = vgLow;
+  out.vgHigh = vgHigh;
+  alglib::spline2dinterpolant s;
+  alglib::spline2dbuildbicubic(g, vg, f, c, kDistGridPoints, s);
+  return SolveOnPlane(s, d, curvesPath, out, messages);
+}
+
+bool AnalyzeModel(const ModelPlane& m, DistortionSettings& d, const std::filesystem::path& curvesPath,
+                  DistortionResults& out, std::vector<std::string>& messages) {
+  if (!(m.vaHigh > m.vaLow) || !(m.vgHigh > m.vgLow) || !m.ia) {
+    messages.push_back("The model has no measured range of Va and Vg to be sampled over");
+    d.blnError = true;
+    return false;
+  }
+  // Fine enough in both directions that the bicubic patches between the
+  // samples differ from the model by far less than the solver's tolerance.
+  const int nva = kModelVaSamples;
+  const int nvg = std::clamp(static_cast<int>(std::ceil((m.vgHigh - m.vgLow) / kModelVgStep)) + 1, 4, kModelVgMaxSamples);
+  alglib::real_1d_array g, vg;
+  g.setlength(nva);
+  vg.setlength(nvg);
+  for (int k = 0; k < nva; ++k) g[k] = m.vaLow + k * (m.vaHigh - m.vaLow) / (nva - 1);
+  for (int i = 0; i < nvg; ++i) vg[i] = m.vgLow + i * (m.vgHigh - m.vgLow) / (nvg - 1);
+  alglib::real_2d_array f;
+  f.setlength(nvg, nva);
+  for (int i = 0; i < nvg; ++i)
+    for (int k = 0; k < nva; ++k) f[i][k] = m.ia(g[k], vg[i]);
+  out.c = nvg;
+  out.p = nva;
+  out.vaLow = m.vaLow;
+  out.vaHigh = m.vaHigh;
+  out.vgLow = m.vgLow;
+  out.vgHigh = m.vgHigh;
+  alglib::spline2dinterpolant s;
+  alglib::spline2dbuildbicubic(g, vg, f, nvg, nva, s);
+  return SolveOnPlane(s, d, curvesPath, out, messages);
+}
+
+// The one place the library's exceptions stop.
+template <typename Run>
+bool Guarded(DistortionSettings& dist, DistortionResults& out, std::vector<std::string>& messages, Run run) {
   dist.blnError = false;
   out = DistortionResults{};
   try {
-    return Analyze(mx, xcol, dist, curvesPath, out, messages);
+    return run();
   } catch (const alglib::ap_error& e) {
     messages.push_back("The distortion analysis failed in the interpolation library: " + e.msg);
   } catch (const std::exception& e) {
@@ -267,6 +309,20 @@ bool RunDistortionAnalysis(const MeasurementMatrix& mx, int xcol, DistortionSett
   }
   dist.blnError = true;
   return false;
+}
+
+}  // namespace
+
+bool RunDistortionAnalysis(const MeasurementMatrix& mx, int xcol, DistortionSettings& dist,
+                           const std::filesystem::path& curvesPath, DistortionResults& out,
+                           std::vector<std::string>& messages) {
+  return Guarded(dist, out, messages, [&] { return Analyze(mx, xcol, dist, curvesPath, out, messages); });
+}
+
+bool RunDistortionAnalysisOnModel(const ModelPlane& model, DistortionSettings& dist,
+                                  const std::filesystem::path& curvesPath, DistortionResults& out,
+                                  std::vector<std::string>& messages) {
+  return Guarded(dist, out, messages, [&] { return AnalyzeModel(model, dist, curvesPath, out, messages); });
 }
 
 }  // namespace kelvaro

@@ -7,11 +7,12 @@
 #pragma once
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "distortion/distortion_settings.h"
-#include "shell/measurement_matrix.h"
+#include "measure/measurement_matrix.h"
 
 namespace kelvaro {
 
@@ -21,8 +22,14 @@ inline constexpr int kDistSamples = 16;      // waveform samples per period
 inline constexpr int kDistMaxProbe = 100;    // the bisection gives up at this probe
 inline constexpr double kDistTolerance = 0.001;  // mA
 
+// The plane sampled from a tube model: Va samples across the Va range, Vg
+// samples at most this far apart (fewer on a very wide range).
+inline constexpr int kModelVaSamples = 201;
+inline constexpr double kModelVgStep = 0.02;  // V
+inline constexpr int kModelVgMaxSamples = 501;
+
 struct DistortionResults {
-  // The measured family.
+  // The measured family (on a model's plane: its Vg and Va sample counts).
   int c = 0, p = 0;
   double vaLow = 0, vaHigh = 0, vgLow = 0, vgHigh = 0;
   // Load line and waveform.
@@ -50,5 +57,20 @@ struct DistortionResults {
 bool RunDistortionAnalysis(const MeasurementMatrix& mx, int xcol, DistortionSettings& dist,
                            const std::filesystem::path& curvesPath, DistortionResults& out,
                            std::vector<std::string>& messages);
+
+// A tube model as the analysis sees it: the anode current (mA) at any Va and
+// Vg, and the ranges of the family it was fitted to, which bound the swing
+// and the load line as the measured plane's ranges do.
+struct ModelPlane {
+  std::function<double(double va, double vg)> ia;
+  double vaLow = 0, vaHigh = 0, vgLow = 0, vgHigh = 0;
+};
+
+// The same analysis on a plane sampled finely from `model` instead of the
+// interpolated measurement, so the result no longer depends on how densely
+// the family was measured. Messages, "curves.txt" and results as above.
+bool RunDistortionAnalysisOnModel(const ModelPlane& model, DistortionSettings& dist,
+                                  const std::filesystem::path& curvesPath, DistortionResults& out,
+                                  std::vector<std::string>& messages);
 
 }  // namespace kelvaro

@@ -11,7 +11,7 @@
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
 #include "quicktest/quicktest_window_logic.h"
-#include "shell/main_window_logic.h"
+#include "measure/heater_supply.h"
 
 namespace kelvaro {
 namespace {

@@ -14,11 +14,4 @@ void PlotRload2(App& app, double dblXmin, double dblXmax, double dblYmin, double
 // The point of the nearest curve at the cursor's X, over Y1 first, then Y2.
 void PlotCursor(App& app, int intY1Row, int intY1Col, int intY2Row, int intY2Col);
 
-// Mouse button pressed on the plot at (x, y) in user coordinates: places the
-// cursor (inside the plot square) or removes it (outside), commits the
-// fields and redraws.
-void PicScreen_MouseDown(App& app, double x, double y);
-// The click that follows: commits the fields once more.
-void PicScreen_Click(App& app);
-
 }  // namespace kelvaro

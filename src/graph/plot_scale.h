@@ -2,7 +2,7 @@
 // Mapping of values to plot units (the square 0..1000 x 0..1000), tick counts
 // and automatic axis maxima.
 #pragma once
-#include "shell/measurement_matrix.h"
+#include "measure/measurement_matrix.h"
 
 namespace kelvaro {
 

@@ -8,7 +8,7 @@
 #include "link/result_decoding.h"
 #include "link/serial_link.h"
 #include "measure/compose_matrix.h"
-#include "shell/resets.h"
+#include "measure/resets.h"
 
 namespace kelvaro {
 namespace {

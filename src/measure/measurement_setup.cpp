@@ -7,7 +7,7 @@
 #include "common/number_text.h"
 #include "graph/draw_picture.h"
 #include "measure/measurement_types.h"
-#include "shell/resets.h"
+#include "measure/resets.h"
 
 namespace kelvaro {
 namespace {

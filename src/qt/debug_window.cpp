@@ -10,7 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
-#include "link/debug_window_logic.h"
+#include "windows/debug_window_logic.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "qt/serial_port.h"

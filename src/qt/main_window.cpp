@@ -22,8 +22,8 @@
 #include "measure/measurement_setup.h"
 #include "qt/program.h"
 #include "qt/qimage_canvas.h"
-#include "shell/main_window_logic.h"
-#include "shell/startup.h"
+#include "windows/main_window_logic.h"
+#include "windows/startup.h"
 
 namespace kelvaro::qt {
 namespace {

@@ -6,7 +6,7 @@
 #include "qt/main_window.h"
 #include "qt/serial_port.h"
 #include "sim/sim_serial_port.h"
-#include "shell/startup.h"
+#include "windows/startup.h"
 
 namespace kelvaro::qt {
 

@@ -5,7 +5,7 @@
 #include "quicktest/quicktest_report.h"
 #include "quicktest/quicktest_run.h"
 #include "quicktest/quicktest_window_logic.h"
-#include "shell/resets.h"
+#include "measure/resets.h"
 
 namespace kelvaro {
 

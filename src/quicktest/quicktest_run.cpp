@@ -10,7 +10,7 @@
 #include "measure/measurement_run.h"
 #include "quicktest/quicktest_analysis.h"
 #include "quicktest/quicktest_plan.h"
-#include "shell/resets.h"
+#include "measure/resets.h"
 
 namespace kelvaro {
 namespace {

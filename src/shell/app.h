@@ -12,7 +12,7 @@
 #include "files/pin_window.h"
 #include "files/save_data_window.h"
 #include "files/save_plot_window.h"
-#include "link/debug_window.h"
+#include "shell/debug_window.h"
 #include "platform/services.h"
 #include "quicktest/quicktest_windows.h"
 #include "shell/app_state.h"

@@ -5,7 +5,7 @@
 
 #include "calib/calibration_file.h"
 #include "link/result_decoding.h"
-#include "shell/startup.h"
+#include "windows/startup.h"
 #include "support/fakes.h"
 
 namespace kelvaro {

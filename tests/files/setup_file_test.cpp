@@ -7,8 +7,8 @@
 
 #include "common/text_file.h"
 #include "measure/measurement_setup.h"
-#include "shell/main_window_logic.h"
-#include "shell/startup.h"
+#include "windows/main_window_logic.h"
+#include "windows/startup.h"
 #include "support/fakes.h"
 
 namespace kelvaro {

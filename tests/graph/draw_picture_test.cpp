@@ -6,7 +6,7 @@
 #include "common/number_text.h"
 #include "graph/draw_picture.h"
 #include "graph/picture_fixture.h"
-#include "shell/startup.h"
+#include "windows/startup.h"
 #include "support/family_fixture.h"
 #include "support/fakes.h"
 

@@ -8,7 +8,8 @@
 #include "graph/draw_picture.h"
 #include "graph/picture_fixture.h"
 #include "graph/overlays.h"
-#include "shell/startup.h"
+#include "windows/main_window_logic.h"
+#include "windows/startup.h"
 #include "support/family_fixture.h"
 #include "support/fakes.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "shell/startup.h"
+#include "windows/startup.h"
 #include "support/family_fixture.h"
 #include "support/fakes.h"
 

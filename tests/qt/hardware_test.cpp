@@ -9,7 +9,7 @@
 #include "qt/qt_app.h"
 #include "qt/qt_services.h"
 #include "qt/serial_port.h"
-#include "shell/startup.h"
+#include "windows/startup.h"
 #include "support/fakes.h"
 
 namespace kelvaro::qt {

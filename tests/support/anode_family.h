@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "shell/measurement_matrix.h"
+#include "measure/measurement_matrix.h"
 
 namespace kelvaro::test {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/app_state.h"
+#include "link/calibration_record.h"
 
 namespace kelvaro {
 

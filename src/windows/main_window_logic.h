@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "measure/heater_supply.h"
 #include "shell/app.h"
 
 namespace kelvaro {
@@ -19,13 +20,6 @@ void ProcessFields(App& app);
 // Commit of txtVheat: asks whether to restart with the new supply voltage, at
 // every commit whether or not the text changed.
 void ProcessExtVheat(App& app);
-
-// Click of "Ext. heater supply" (after the box's value has changed). Refused
-// while the heater is on; otherwise confirmed with a question.
-void ChkExtVheat_Click(App& app);
-// Sets the "Ext. heater supply" box as the program, not the user: the Click
-// the change causes is absorbed by the re-entry guard.
-void SetExtVheatBox(App& app, bool ticked);
 
 // Click of "Vg low": the type selection with the new grid limits.
 void ChkVglow_Click(App& app);
@@ -45,5 +39,12 @@ void CommitBox(App& app, const std::string& control);
 // "Quick Test": intQTtype 1 shows the triode window, 2 the pentode window,
 // any other value nothing.
 void CmdQT_Click(App& app);
+
+// Mouse button pressed on the plot at (x, y) in user coordinates: places the
+// cursor (inside the plot square) or removes it (outside), commits the
+// fields and redraws.
+void PicScreen_MouseDown(App& app, double x, double y);
+// The click that follows: commits the fields once more.
+void PicScreen_Click(App& app);
 
 }  // namespace kelvaro

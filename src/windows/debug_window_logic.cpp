@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/debug_window_logic.h"
+#include "windows/debug_window_logic.h"
 
 #include "link/serial_link.h"
 #include "measure/measurement_run.h"
-#include "shell/resets.h"
+#include "measure/resets.h"
 
 namespace kelvaro {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The debug window's own controls against the simulated instrument.
-#include "link/debug_window_logic.h"
+#include "windows/debug_window_logic.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "calib/calibration_file.h"
 #include "link/command_strings.h"
 #include "measure/measurement_run.h"
-#include "shell/startup.h"
+#include "windows/startup.h"
 #include "support/sim_app.h"
 
 namespace kelvaro {

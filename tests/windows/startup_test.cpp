@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/startup.h"
+#include "windows/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "calib/calibration_file.h"
-#include "shell/resets.h"
+#include "measure/resets.h"
 #include "support/fakes.h"
 
 namespace kelvaro {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/startup.h"
+#include "windows/startup.h"
 
 #include "calib/calibration_file.h"
 #include "common/number_text.h"
 #include "graph/draw_picture.h"
-#include "link/debug_window_logic.h"
+#include "windows/debug_window_logic.h"
 #include "measure/measurement_setup.h"
-#include "shell/resets.h"
+#include "measure/resets.h"
 
 namespace kelvaro {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "common/number_text.h"
 #include "graph/overlays.h"
-#include "shell/main_window_logic.h"
+#include "windows/main_window_logic.h"
 
 namespace kelvaro {
 

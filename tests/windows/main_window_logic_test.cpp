@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/main_window_logic.h"
+#include "windows/main_window_logic.h"
 
 #include <gtest/gtest.h>
 
 #include "common/number_text.h"
-#include "shell/startup.h"
+#include "windows/startup.h"
 #include "support/fakes.h"
 
 namespace kelvaro {

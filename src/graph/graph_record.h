@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Plot settings and the plot cursor.
+#pragma once
+#include <string>
+
+namespace kelvaro {
+
+enum TitlePos : int { kTitleOff = 0, kTitleGraph = 1, kTitleTop = 2 };
+
+// Plot settings. The members that mirror a list, check box or option button
+// (intY1Var .. dblPmax) are read from their controls at every redraw
+// (ReadGraphControls); the axis values are the settings themselves.
+struct GraphSettings {
+  int intXcol = 4;
+  std::string strXname = "Control Grid (V)";
+  double dblXmin = 0, dblXmax = 200;
+  int intXmajor = 4;
+  double dblXminDef = 0, dblXmaxDef = 200;
+  int intXmajorDef = 4;
+  double dblXminLimit = 0, dblXmaxLimit = 0;
+  double dblY1min = 0, dblY1max = 200;
+  int intY1major = 4;
+  double dblY1minDef = 0, dblY1maxDef = 200;
+  int intY1majorDef = 4;
+  double dblY2min = 0, dblY2max = 200;
+  int intY2major = 4;
+  double dblY2minDef = 0, dblY2maxDef = 200;
+  int intY2majorDef = 4;
+  int intY1Var = 1, intY2Var = 0;
+  int intY1Marker = 1, intY2Marker = 4;
+  int intY1Line = 1, intY2Line = 2;
+  int intXScale = 0, intY1Scale = 0, intY2Scale = 0;
+  bool blnColor = true, blnGrid = true, blnKeepPlot = false;
+  int intTitlePos = kTitleOff;
+  std::string strTitle = "Title";
+  int intDegree = 3;
+  double dblPmax = 0;
+};
+
+struct CursorState {
+  int intCursorX = 0, intCursorY = 0;
+  bool blnCursor = false;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Families for the model tests: straight from the simulated instrument's tube
+// laws (noise-free), or measured through the simulated instrument with its
+// converter resolution and automatic ranging.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "model/measured_family.h"
+#include "sim/tube_models.h"
+#include "support/anode_family.h"
+#include "measure/measurement_run.h"
+#include "measure/measurement_setup.h"
+#include "support/sim_app.h"
+
+namespace kelvaro::test {
+
+// Anode family of the simulator's triode: Va from 0 to vaStop, one curve per
+// grid voltage, written into the live block.
+inline void FillSimTriode(MeasurementMatrix& mx, const std::vector<double>& vgs, double vaStop = 300,
+                          int points = 31) {
+  FillAnodeFamily(mx, vgs, 0, vaStop, points,
+                  [](double va, double vg) { return sim::TriodeCurrent(sim::kSmallTriode, va, vg); });
+}
+
+// Anode and screen currents of the simulator's pentode at screen voltage vs.
+inline void FillSimPentode(MeasurementMatrix& mx, const std::vector<double>& vgs, double vs, double vaStop = 400,
+                           int points = 41) {
+  FillAnodeFamily(mx, vgs, 0, vaStop, points,
+                  [vs](double va, double vg) { return sim::PentodeAnodeCurrent(sim::kPowerPentode, va, vs, vg); });
+  for (int r = 0; r < MeasurementMatrix::kStored && mx.marker(r) > 0; ++r) {
+    mx(r, 2) = sim::PentodeScreenCurrent(sim::kPowerPentode, vs, mx(r, 4));
+    mx(r, 5) = vs;
+  }
+}
+
+// A sweep of type "I (Va , Vg) with Vs, Vh constant" on the simulated
+// instrument, tube `tube`, Va from 0 to vaStop in `intervals` steps, one
+// curve per stepping value of `steps` ("-1 -2 -3"), screen at vs.
+struct SimSweep : SimApp {
+  SimSweep(const std::string& tube, double vaStop, int intervals, const std::string& steps, double vs) {
+    instrument.setTube(tube);
+    app.st.blnFormReady = true;
+    app.drawPicture = [](App&) {};
+    FillMeasTypeList(app);
+    app.ui.Form1.cboMeasType.select(2);
+    CboMeasType_Click(app);
+    auto& m = app.st.meas;
+    m.dblVar1Start = 0;
+    m.dblVar1Stop = vaStop;
+    m.intVar1Nintv = intervals;
+    m.dblConst1 = vs;
+    m.dblConst2 = 6.3;
+    m.dblHeaterSave = 6.3;
+    app.ui.Form1.txtVar2.text = steps;
+    ProcessVar2String(app);
+    CmdMeasStart_Click(app);  // heater on
+    CmdMeasStart_Click(app);  // sweep
+  }
+  MeasuredFamily family() const { return FamilyFromLiveBlock(app.st.mx, app.st.meas.intMeasType); }
+};
+
+}  // namespace kelvaro::test

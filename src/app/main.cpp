@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Kelvaro control program.
 #include <QApplication>
+#include <QStandardPaths>
 #include <cstring>
 #include <iostream>
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // The file dialogs open where the last file went, also after a restart.
+  opt.settingsFile = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString() + "/kelvaro.ini";
   kelvaro::qt::Program program(opt);
   program.start();
   return qapp.exec();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "files/file_choice.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
 #include "graph/derived_traces.h"
@@ -39,7 +40,7 @@ std::string CurveCaption(const App& app, int m) {
 
 // Asks for the export file; "" when cancelled.
 std::string AskDataFile(App& app) {
-  return app.sv.dialog ? app.sv.dialog->save(kDataFileFilter, app.workDir.string()) : std::string();
+  return ChooseFileToSave(app, kDataFileFilter);
 }
 
 void CloseWindow(App& app) { UnloadSaveDataWindow(app); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "files/file_choice.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
 #include "files/data_export.h"
@@ -212,7 +213,7 @@ bool SetupFileText(const App& app, std::string& out, std::string& problem) {
 }
 
 void SaveSetupFile(App& app) {
-  std::string path = app.sv.dialog ? app.sv.dialog->save(kSetupFileFilter, app.workDir.string()) : std::string();
+  std::string path = ChooseFileToSave(app, kSetupFileFilter);
   if (path.empty()) return;
   std::string text, problem;
   if (!SetupFileText(app, text, problem)) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/number_text.h"
+#include "files/file_choice.h"
 #include "common/text_file.h"
 #include "files/setup_file.h"
 #include "graph/graph_settings.h"
@@ -319,7 +320,7 @@ void LoadSetupFile(App& app) {
   if (app.st.blnCurvesUnsaved && app.st.mx.marker(MeasurementMatrix::kLive) > 0 &&
       !app.askDefaultNo(kOpenOverUnsavedCurves))
     return;
-  std::string path = app.sv.dialog ? app.sv.dialog->open(kSetupFileFilter, app.workDir.string()) : std::string();
+  std::string path = ChooseFileToOpen(app, kSetupFileFilter);
   if (!path.empty()) {
     std::vector<std::string> lines;
     std::string error, problem;

@@ -102,7 +102,8 @@ class PlotCanvas {
   virtual void circle(double x, double y, double r, std::uint32_t outline, std::uint32_t fill) = 0;
   // Upper-left corner of the first character cell at (x, y); transparent.
   virtual void text(double x, double y, const std::string& s, const PlotFont& font, std::uint32_t rgb) = 0;
-  // Saves the image as a Windows bitmap; false with a reason on failure.
+  // Saves the image as a Windows bitmap, or as PNG when the path ends in
+  // ".png"; false with a reason on failure.
   virtual bool saveBitmap(const std::string& path, std::string& error) = 0;
 };
 

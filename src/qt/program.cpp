@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/program.h"
 
+#include <QSettings>
 #include <iostream>
 
 #include "qt/main_window.h"
@@ -15,6 +16,10 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
   view_ = std::make_unique<QtView>([this](const char* f) { repaint(f); });
   messages_.beforeShow = [this] { pushAll(); };
   if (!options_.workDir.empty()) app.workDir = options_.workDir;
+  if (!options_.settingsFile.empty()) {
+    QSettings s(QString::fromStdString(options_.settingsFile.string()), QSettings::IniFormat);
+    app.lastDir = s.value("lastFolder").toString().toStdString();
+  }
   app.sv.clock = options_.clock ? options_.clock : &clock_;
   app.sv.msg = options_.messages ? options_.messages : &messages_;
   app.sv.dialog = options_.dialog ? options_.dialog : &dialog_;
@@ -46,6 +51,10 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
 
 Program::~Program() {
   if (mainHolder_) delete mainHolder_.data();
+  if (!options_.settingsFile.empty() && !app.lastDir.empty()) {
+    QSettings s(QString::fromStdString(options_.settingsFile.string()), QSettings::IniFormat);
+    s.setValue("lastFolder", QString::fromStdString(app.lastDir.string()));
+  }
 }
 
 void Program::start() {

@@ -34,6 +34,8 @@ struct ProgramOptions {
   ITone* tone = nullptr;
   ISerialPort* serial = nullptr;
   std::filesystem::path workDir;  // empty = the process's working directory
+  // Where the folder of the file dialogs is kept across runs; empty = not kept.
+  std::filesystem::path settingsFile;
 };
 
 class Program {

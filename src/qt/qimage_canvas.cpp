@@ -236,8 +236,10 @@ bool QImageCanvas::saveBitmap(const std::string& path, std::string& error) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (!image_.save(&buffer, "BMP")) {
-    error = "the picture could not be converted to a bitmap";
+  // A name ending in ".png" gets a real PNG; everything else the bitmap.
+  const bool png = QString::fromStdString(path).endsWith(".png", Qt::CaseInsensitive);
+  if (!image_.save(&buffer, png ? "PNG" : "BMP")) {
+    error = png ? "the picture could not be converted to PNG" : "the picture could not be converted to a bitmap";
     return false;
   }
   return WriteFileAtomically(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <cmath>
 
+#include "files/file_choice.h"
+
 #ifdef KELVARO_HAVE_MULTIMEDIA
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -64,8 +66,15 @@ std::string QtFileDialog::open(const std::string& filter, const std::string& ini
 }
 
 std::string QtFileDialog::save(const std::string& filter, const std::string& initialDir) {
-  // No extension is added: the name is used as the user gives it.
-  return QFileDialog::getSaveFileName(Parent(), QString(), Q(initialDir), QtFilter(filter)).toStdString();
+  QFileDialog dialog(Parent(), QString(), Q(initialDir), QtFilter(filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // A name typed without extension gets the filter's before the dialog asks
+  // about overwriting, so the question names the file that is written.
+  QString withExt = Q(WithFilterExtension("x", filter));
+  if (withExt.size() > 2) dialog.setDefaultSuffix(withExt.mid(2));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
 }
 
 void QtTone::beep(int hz, int ms) {

@@ -52,6 +52,9 @@ struct App {
   // curves.txt, the default plot bitmap) and where the file dialogs open:
   // the process's working directory unless a test sets another.
   std::filesystem::path workDir = std::filesystem::current_path();
+  // Folder of the last file opened or saved through the dialog, where the
+  // next dialog opens (the front end keeps it across runs); empty = workDir.
+  std::filesystem::path lastDir;
 
   // Redraw of the plot; start-up points it at DrawPicture. Lower layers call
   // Redraw(app) so they do not depend on the graph code.

@@ -350,5 +350,37 @@ TEST(MainWindowSweep, ClosingAsksFirstAndNoKeepsEverything) {
   EXPECT_TRUE(h.msg.shown.empty());
 }
 
+// The folder of the last file is where the dialogs open after a restart,
+// and the title names the set-up file in use.
+TEST(MainWindow, LastFolderIsKeptAcrossRuns) {
+  Qapp();
+  test::TempDir dir;
+  const auto runs = dir.path() / "runs";
+  std::filesystem::create_directory(runs);
+  test::MessageRecorder msg;
+  test::ScriptedFileDialog dialog;
+  ProgramOptions opt;
+  opt.messages = &msg;
+  opt.dialog = &dialog;
+  opt.workDir = dir.path();
+  opt.settingsFile = dir.path() / "kelvaro.ini";
+  {
+    Program p(opt);
+    p.start();
+    dialog.paths = {(runs / "setup1").string()};
+    p.mainWindow()->findChild<QPushButton*>("cmdSaveSetup")->click();
+    Pump();
+    EXPECT_TRUE(std::filesystem::exists(runs / "setup1.kvs"));
+    EXPECT_EQ(p.mainWindow()->windowTitle(), "Kelvaro (v6.1) - setup1.kvs");
+    EXPECT_EQ(dialog.dirs.back(), dir.path().string());
+  }
+  Program again(opt);
+  again.start();
+  again.mainWindow()->findChild<QPushButton*>("cmdOpenSetup")->click();  // cancelled
+  Pump();
+  ASSERT_EQ(dialog.dirs.size(), 2u);
+  EXPECT_EQ(dialog.dirs.back(), runs.string());
+}
+
 }  // namespace
 }  // namespace kelvaro::qt

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "sim/pty_server.h"
 
@@ -16,15 +17,36 @@ std::atomic<bool> gStop{false};
 void OnSignal(int) { gStop = true; }
 
 void Usage(std::ostream& o) {
-  o << "usage: kelvaro-sim [--paced] [--tube=NAME] [--version=N] [--supply=VOLTS]\n"
+  o << "usage: kelvaro-sim [--paced] [--tube=NAME] [--version=N] [--supply=VOLTS] [--fault=KIND:N:AT]\n"
        "  --paced          pace every character at 9600 baud (1.04 ms), like the real line\n"
        "  --tube=NAME      simulated tube:";
   for (const auto& t : kelvaro::sim::KnownTubes()) o << ' ' << t.name;
   o << " (default " << kelvaro::sim::KnownTubes().front().name << ")\n"
        "  --version=N      hardware version 1 (300 V), 2 (1000 V, default) or 3 (50 V)\n"
        "  --supply=VOLTS   the instrument's supply voltage (default 19.5)\n"
+       "  --fault=KIND:N:AT  a link fault on the N-th command (counted from 0) at its\n"
+       "                   character AT: silence, wrong-echo, cut-result or bad-hex\n"
        "  --version        alone: print the tool's version\n"
        "Prints the pseudo-terminal's device on the first line, then serves until stopped.\n";
+}
+
+// "silence:12:1" -> Silence on command 12 from character 1.
+bool ParseFault(const std::string& text, kelvaro::sim::Fault& f) {
+  using kelvaro::sim::FaultKind;
+  auto a = text.find(':'), b = text.rfind(':');
+  if (a == std::string::npos || a == b) return false;
+  const std::string kind = text.substr(0, a);
+  if (kind == "silence") f.kind = FaultKind::Silence;
+  else if (kind == "wrong-echo") f.kind = FaultKind::WrongEcho;
+  else if (kind == "cut-result") f.kind = FaultKind::CutResult;
+  else if (kind == "bad-hex") f.kind = FaultKind::BadHex;
+  else return false;
+  char* end = nullptr;
+  const std::string n = text.substr(a + 1, b - a - 1), at = text.substr(b + 1);
+  f.onCommand = static_cast<int>(std::strtol(n.c_str(), &end, 10));
+  if (n.empty() || *end || f.onCommand < 0) return false;
+  f.at = static_cast<int>(std::strtol(at.c_str(), &end, 10));
+  return !at.empty() && !*end && f.at >= 1;
 }
 
 // "--name=value" or "--name value".
@@ -48,6 +70,7 @@ int main(int argc, char** argv) {
   int version = 2;
   double supply = 19.5;
   std::string tube = kelvaro::sim::KnownTubes().front().name;
+  std::vector<kelvaro::sim::Fault> faults;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i], v;
     if (a == "--paced") {
@@ -75,6 +98,13 @@ int main(int argc, char** argv) {
         std::cerr << "kelvaro-sim: the supply must be a voltage between 0 and 100, not \"" << v << "\"\n";
         return 2;
       }
+    } else if (Value(argc, argv, i, "--fault", v)) {
+      kelvaro::sim::Fault f{};
+      if (!ParseFault(v, f)) {
+        std::cerr << "kelvaro-sim: a fault is KIND:COMMAND:CHARACTER, for example silence:12:1, not \"" << v << "\"\n";
+        return 2;
+      }
+      faults.push_back(f);
     } else if (a == "--help" || a == "-h") {
       Usage(std::cout);
       return 0;
@@ -88,6 +118,7 @@ int main(int argc, char** argv) {
   kelvaro::sim::Instrument instrument(version);
   instrument.setTube(tube);
   instrument.setSupplyVolts(supply);
+  for (const auto& f : faults) instrument.injectFault(f);
   kelvaro::sim::PtyServer server(instrument);
   server.setPaced(paced);
   std::string error;

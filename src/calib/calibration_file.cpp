@@ -40,13 +40,7 @@ std::string CalFileText(const CalibrationRecord& c) {
   return w.contents();
 }
 
-bool LoadCalFile(CalibrationRecord& cal, const std::filesystem::path& file, std::string& problem) {
-  std::vector<std::string> lines;
-  std::string err;
-  if (!ReadLines(file, lines, err)) {
-    problem = "it cannot be read (" + err + ")";
-    return false;
-  }
+bool LoadCalLines(CalibrationRecord& cal, const std::vector<std::string>& lines, std::string& problem) {
   std::size_t next = 0;
   std::int32_t v = 0;
   // Takes the leading integer of the next line; false (with the line named)
@@ -63,37 +57,52 @@ bool LoadCalFile(CalibrationRecord& cal, const std::filesystem::path& file, std:
     ++next;
     return true;
   };
-  for (int k = 1; k <= 10; ++k) {
-    if (!read()) return false;
-    cal.gain(k) = v / 1000.0;
-  }
-  if (!read()) return false;
-  std::int32_t port = v < 0 ? -v : v;
-  if (port < 1 || port > 10) {
-    problem = "line " + std::to_string(next) + " holds port " + std::to_string(port) + ", outside 1 to 10";
+  auto outside = [&](const std::string& value, const std::string& what, const std::string& range) {
+    problem = "line " + std::to_string(next) + " holds " + what + " " + value + ", outside " + range;
     return false;
-  }
-  cal.intCOMport = port;
-  if (v < 0) {
+  };
+  // A value in thousandths within lo..hi (the read integer is exact in a double).
+  auto milli = [&](double& into, double lo, double hi, const char* what) -> bool {
     if (!read()) return false;
-    if (v < 1 || v > 3) {
-      problem = "line " + std::to_string(next) + " holds version " + std::to_string(v) + ", outside 1 to 3";
-      return false;
-    }
+    double x = v / 1000.0;
+    if (x < lo || x > hi) return outside(FieldText(x), what, FieldText(lo) + " to " + FieldText(hi));
+    into = x;
+    return true;
+  };
+  for (int k = 1; k <= 10; ++k)
+    if (!milli(cal.gain(k), kCalGainMin, kCalGainMax, "gain")) return false;
+  if (!read()) return false;
+  // The sign only marks the layout; the magnitude is taken in 64 bits, so the
+  // smallest 32-bit integer does not overflow.
+  const bool extended = v < 0;
+  const std::int64_t port = extended ? -static_cast<std::int64_t>(v) : v;
+  if (port < 1 || port > 10) return outside(std::to_string(port), "port", "1 to 10");
+  cal.intCOMport = static_cast<int>(port);
+  if (extended) {
+    if (!read()) return false;
+    if (v < 1 || v > 3) return outside(std::to_string(v), "version", "1 to 3");
     cal.intVersion = v;
   }
   if (!read()) return false;
   if (v > 0) {
     std::array<double*, 6> res = {&cal.dblV1Ra, &cal.dblV1Rs, &cal.dblV2Ra, &cal.dblV2Rs, &cal.dblV3Ra, &cal.dblV3Rs};
-    for (double* r : res) {
-      if (!read()) return false;
-      *r = v / 1000.0;
-    }
+    for (double* r : res)
+      if (!milli(*r, kCalResistorMin, kCalResistorMax, "resistor")) return false;
     // The ten reserved lines are read past and their values ignored.
     for (int i = 0; i < 10; ++i)
       if (!read()) return false;
   }
   return true;
+}
+
+bool LoadCalFile(CalibrationRecord& cal, const std::filesystem::path& file, std::string& problem) {
+  std::vector<std::string> lines;
+  std::string err;
+  if (!ReadLines(file, lines, err, kCalFileMaxBytes)) {
+    problem = "it cannot be read (" + err + ")";
+    return false;
+  }
+  return LoadCalLines(cal, lines, problem);
 }
 
 bool SaveCalFile(const CalibrationRecord& cal, const std::filesystem::path& file, std::string& error) {
@@ -104,10 +113,13 @@ void ProcessCalFile(App& app, const std::string& fileName) {
   auto path = app.workPath(fileName);
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
+    // A gain of 0 is no calibration at all (the decoder would divide by it),
+    // so gains the file does not give soundly are 1, as in a new file.
+    for (int k = 1; k <= 10; ++k) app.st.cal.gain(k) = 1.0;
     std::string problem;
     if (!LoadCalFile(app.st.cal, path, problem))
       app.warn("The calibration file " + path.string() + " could not be read completely: " + problem +
-               ". The values not read keep their start values.");
+               ". The values from there on keep their start values.");
     return;
   }
   for (int k = 1; k <= 10; ++k) app.st.cal.gain(k) = 1.0;

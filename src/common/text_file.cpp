@@ -104,22 +104,62 @@ std::string ValueLine(std::int64_t v, const std::string& label) {
   return s + label;
 }
 
-bool ReadLines(const std::filesystem::path& path, std::vector<std::string>& lines, std::string& error) {
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    std::size_t stop = end == std::string::npos ? bytes.size() : end;
+    std::size_t len = stop - start;
+    if (len > 0 && bytes[stop - 1] == '\r') --len;
+    lines.push_back(bytes.substr(start, len));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+namespace {
+
+std::string SizeText(std::uintmax_t bytes) {
+  if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MB";
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes / 1024) + " kB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+bool ReadLines(const std::filesystem::path& path, std::vector<std::string>& lines, std::string& error,
+               std::uintmax_t maxBytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = std::strerror(errno);
     return false;
   }
-  lines.clear();
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+  const std::string tooLarge = "it is larger than " + SizeText(maxBytes) + ", far larger than any file of its kind";
+  // The size is looked at first, and the reading itself stops at the cap, so
+  // a huge file (or a device that never ends) is never taken into memory.
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > maxBytes) {
+    error = tooLarge;
+    return false;
+  }
+  std::string bytes;
+  char buf[16384];
+  while (in) {
+    in.read(buf, sizeof buf);
+    bytes.append(buf, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > maxBytes) {
+      error = tooLarge;
+      return false;
+    }
   }
   if (in.bad()) {
     error = "read error";
     return false;
   }
+  lines = SplitLines(bytes);
   return true;
 }
 

@@ -41,8 +41,15 @@ std::string ValueField(std::int64_t v);
 // A value line: value field padded with blanks so that `label` starts in column 15.
 std::string ValueLine(std::int64_t v, const std::string& label);
 
-// Reads a text file into lines (CR LF or LF; the line ends are dropped).
-bool ReadLines(const std::filesystem::path& path, std::vector<std::string>& lines, std::string& error);
+// Splits bytes into lines at LF (a CR before it is dropped); a last line
+// without LF counts as a line.
+std::vector<std::string> SplitLines(const std::string& bytes);
+
+// Reads a text file into lines (CR LF or LF; the line ends are dropped). A
+// file longer than `maxBytes` is refused before it is read whole: `error`
+// then says how large it may be.
+bool ReadLines(const std::filesystem::path& path, std::vector<std::string>& lines, std::string& error,
+               std::uintmax_t maxBytes);
 
 // Leading integer of a line after optional blanks: sign and digits, the rest
 // ignored. False when the line holds no integer or it does not fit 32 bits.

@@ -158,6 +158,10 @@ void ShowDistResults(App& app, const DistortionResults& r) {
 
 void CmdAnalyze_Click(App& app) {
   DistortionResults r;
+  AnalyzeDistortion(app, r);
+}
+
+bool AnalyzeDistortion(App& app, DistortionResults& r) {
   std::vector<std::string> messages;
   bool ok = RunDistortionAnalysis(app.st.mx, app.st.graph.intXcol, app.dist, app.workPath("curves.txt"), r, messages);
   if (ok)
@@ -166,6 +170,7 @@ void CmdAnalyze_Click(App& app) {
     ClearDistResults(app);
   for (auto& m : messages) app.warn(m);
   Redraw(app);
+  return ok;
 }
 
 }  // namespace kelvaro

@@ -38,5 +38,8 @@ void ShowDistResults(App& app, const DistortionResults& r);
 // "Analyze": runs the analysis on the live block, shows the results or the
 // messages, and redraws the plot (which draws the load line).
 void CmdAnalyze_Click(App& app);
+// The same, handing back the results; false when the analysis refused the
+// family or the swing (its messages have been shown).
+bool AnalyzeDistortion(App& app, DistortionResults& results);
 
 }  // namespace kelvaro

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "files/file_choice.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
+#include "files/file_choice.h"
 #include "graph/derived_traces.h"
 
 namespace kelvaro {
@@ -45,15 +45,15 @@ std::string AskDataFile(App& app) {
 
 void CloseWindow(App& app) { UnloadSaveDataWindow(app); }
 
-void Export(App& app, bool (*text)(const App&, std::string&)) {
+bool Export(App& app, bool (*text)(const App&, std::string&)) {
   std::string path = AskDataFile(app);
-  if (path.empty()) return;
+  if (path.empty()) return false;
   std::string bytes;
   if (!text(app, bytes)) {
     app.warn("Error, There is no data to be saved");
-    return;
+    return false;
   }
-  WriteReporting(app, path, bytes);
+  return WriteReporting(app, path, bytes);
 }
 
 }  // namespace
@@ -168,14 +168,16 @@ std::string MeasMXText(const MeasurementMatrix& mx) {
   return w.contents();
 }
 
-void SaveDataList(App& app) { Export(app, DataListText); }
-void SaveDataBlock(App& app) { Export(app, DataBlockText); }
+bool SaveDataList(App& app) { return Export(app, DataListText); }
+bool SaveDataBlock(App& app) { return Export(app, DataBlockText); }
 
-void SaveMeasMX(App& app) {
+bool SaveMeasMX(App& app) {
   std::string path = AskDataFile(app);
-  if (path.empty()) return;
+  if (path.empty()) return false;
   // The matrix keeps every point of the live block.
-  if (WriteReporting(app, path, MeasMXText(app.st.mx))) app.st.blnCurvesUnsaved = false;
+  if (!WriteReporting(app, path, MeasMXText(app.st.mx))) return false;
+  app.st.blnCurvesUnsaved = false;
+  return true;
 }
 
 bool WriteReporting(App& app, const std::string& path, const std::string& bytes) {

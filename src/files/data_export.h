@@ -37,9 +37,10 @@ bool DataBlockText(const App& app, std::string& out);
 std::string MeasMXText(const MeasurementMatrix& mx);
 
 // The exports: file dialog, then the file. A cancelled dialog writes nothing.
-void SaveDataList(App& app);
-void SaveDataBlock(App& app);
-void SaveMeasMX(App& app);
+// True when the file was written.
+bool SaveDataList(App& app);
+bool SaveDataBlock(App& app);
+bool SaveMeasMX(App& app);
 
 // Window operations.
 void ShowSaveDataWindow(App& app);  // Click of Form1's cmdSave

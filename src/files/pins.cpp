@@ -35,6 +35,14 @@ std::string PinName(const std::string& line) {
   return line.substr(i, end - i);
 }
 
+std::vector<std::string> PinNamesOf(const std::vector<std::string>& lines) {
+  // A short file leaves the remaining positions empty, so every stored entry
+  // keeps its meaning.
+  std::vector<std::string> names;
+  for (int i = 0; i < kPinNames; ++i) names.push_back(i < static_cast<int>(lines.size()) ? PinName(lines[i]) : "");
+  return names;
+}
+
 void LoadPins2(App& app) {
   auto path = app.workPath(kPinFileName);
   std::vector<std::string> lines;
@@ -51,18 +59,14 @@ void LoadPins2(App& app) {
     std::string error;
     bool ok = std::filesystem::is_regular_file(path, ec);
     if (!ok) error = "it is not a file";
-    if (ok && !ReadLines(path, lines, error)) ok = false;
+    if (ok && !ReadLines(path, lines, error, kPinFileMaxBytes)) ok = false;
     if (!ok) {
       app.warn("The pinning file " + path.string() + " could not be read: " + error +
                ". The lists offer the default names.");
       lines = DefaultPinNames();
     }
   }
-  // A short file leaves the remaining positions empty, so every stored entry
-  // keeps its meaning; lines beyond the 15th are not used.
-  lines.resize(kPinNames);
-  std::vector<std::string> names;
-  for (auto& l : lines) names.push_back(PinName(l));
+  const std::vector<std::string> names = PinNamesOf(lines);
   auto& f = app.ui.frmPin;
   for (int i = 0; i < kPinLists; ++i) {
     f.cboPin[i].items = names;

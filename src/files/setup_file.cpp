@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "files/file_choice.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
 #include "files/data_export.h"
+#include "files/file_choice.h"
 
 namespace kelvaro {
 namespace {
@@ -212,16 +212,18 @@ bool SetupFileText(const App& app, std::string& out, std::string& problem) {
   return true;
 }
 
-void SaveSetupFile(App& app) {
+bool SaveSetupFile(App& app) {
   std::string path = ChooseFileToSave(app, kSetupFileFilter);
-  if (path.empty()) return;
+  if (path.empty()) return false;
   std::string text, problem;
   if (!SetupFileText(app, text, problem)) {
     app.warn("The set-up was not saved: the value of \"" + problem +
              "\" is too large for the set-up file. Correct it and save again.");
-    return;
+    return false;
   }
-  if (WriteReporting(app, path, text)) SetupFileInUse(app, path);
+  if (!WriteReporting(app, path, text)) return false;
+  SetupFileInUse(app, path);
+  return true;
 }
 
 void SetupFileInUse(App& app, const std::string& path) {

@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading a set-up file back. The values go in in file order through the
-// main window's own change handling; the first damaged line ends the load.
+// Reading a set-up file back. The file is read and checked whole first; only
+// a sound one is applied, in file order through the main window's own change
+// handling.
 #include <cmath>
 #include <cstdint>
 
 #include "common/number_text.h"
-#include "files/file_choice.h"
 #include "common/text_file.h"
+#include "files/file_choice.h"
 #include "files/setup_file.h"
 #include "graph/graph_settings.h"
+#include "graph/regression.h"
+#include "measure/heater_supply.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
 #include "quicktest/quicktest_window_logic.h"
-#include "measure/heater_supply.h"
 
 namespace kelvaro {
 namespace {
@@ -20,6 +22,8 @@ namespace {
 // Half a thousandth: a value the file rounded to thousandths still counts as
 // inside its limits, and is then held at the limit.
 constexpr double kSlack = 0.0005;
+// The largest quantity a 32-bit field in thousandths holds.
+constexpr double kMilliMax = 2147483.647;
 
 class LineReader {
  public:
@@ -94,7 +98,10 @@ class LineReader {
       std::size_t start = line.find_first_not_of(" \t", pos);
       std::size_t end = start == std::string::npos ? std::string::npos : line.find_first_of(" \t", start);
       std::string field = start == std::string::npos ? std::string() : line.substr(start, end - start);
-      if (field.empty() || !LeadingInt(field, v[i]) || field.find_first_not_of("+-0123456789") != std::string::npos)
+      // One whole number: a sign only in front ("5-3" is no number, not 5).
+      std::size_t digits = field.empty() || (field[0] != '-' && field[0] != '+') ? 0 : 1;
+      if (digits >= field.size() || field.find_first_not_of("0123456789", digits) != std::string::npos ||
+          !LeadingInt(field, v[i]))
         return fail("line " + std::to_string(next_ + 1) + " of " + what + " does not hold seven whole numbers");
       pos = end;
     }
@@ -121,147 +128,139 @@ class LineReader {
   std::size_t next_ = 0;
 };
 
-// Reads one block of rows into the matrix from `firstRow` and ends it. A
-// block cut short keeps the rows read, ended after them.
-bool ReadBlock(App& app, LineReader& in, int firstRow, const char* countName, const char* what, bool live) {
-  auto& mx = app.st.mx;
+// The rows of one block: its count, then exactly that many row lines.
+bool ReadBlock(LineReader& in, std::vector<SetupRecord::Row>& rows, const char* countName, const char* what) {
   std::int32_t count = 0;
   if (!in.value(count, countName, 0, 1000)) return false;
-  for (int k = 0; k < count; ++k) {
+  rows.assign(static_cast<std::size_t>(count), {});
+  for (auto& r : rows) {
     std::int32_t v[7];
-    if (!in.row(v, what)) {
-      mx(firstRow + k, 0) = -1;
-      return false;
-    }
-    int r = firstRow + k;
-    mx(r, 0) = v[0];
-    for (int c = 1; c <= 6; ++c) mx(r, c) = v[c] / 1000.0;
-    // The compliance mark is not kept in the file; a loaded point counts as a
-    // good one, not as whatever an earlier sweep left in that row.
-    if (live) mx(r, 7) = 1;
+    if (!in.row(v, what)) return false;
+    for (int c = 0; c < 7; ++c) r[c] = v[c];
   }
-  if (count < 1000) mx(firstRow + count, 0) = -1;
   return true;
 }
 
-bool Apply(App& app, LineReader& in) {
-  auto& st = app.st;
-  auto& m = st.meas;
-  auto& g = st.graph;
-  auto& q = st.qt;
-  auto& f = app.ui.Form1;
-  std::int32_t v = 0;
-  bool b = false;
+// One quick-test voltage with its step: the centre within its range, the
+// percentage not negative (at most 100 for anode and screen) and the two
+// step points within the range, as the quick-test window keeps them. A value
+// the file rounded to thousandths past an end is held there, and the step cut
+// to fit, as the window would.
+bool QuickTestVoltage(LineReader& in, double& v, double& p, VoltageRange r, bool grid, const std::string& centreName,
+                      const std::string& percentName) {
+  if (!in.milli(v, centreName, r.min, r.max)) return false;
+  std::size_t centreLine = in.next();
+  // The grid's percentage has no upper end of its own: a step typed in volts
+  // around a small grid voltage is many times 100 % of it.
+  if (!in.milli(p, percentName, 0, grid ? kMilliMax : 100)) return false;
+  const double s = grid ? std::fabs(v / 100 * p) : v / 100 * p;
+  const double room = std::fmin(r.max - v, v - r.min);
+  if (s > room + kSlack + std::fabs(v) / 100 * kSlack)
+    return in.fail("line " + std::to_string(centreLine) + " holds " + FieldText(v) + " V with a step of " +
+                   FieldText(Decimals(s, 3)) + " V (line " + std::to_string(in.next()) + "), which leaves the range " +
+                   FieldText(r.min) + " to " + FieldText(r.max) + " V");
+  if (s > room && v != 0) p = std::fabs(room / v * 100);
+  return true;
+}
 
-  // 1, 2. Heater supply, through the box's own change handling.
-  if (!in.milli(m.dblExtVheat, "external heater voltage (*1000)", 1, 40)) return false;
-  if (!in.flag(b, "external heater flag")) return false;
-  if (b != f.chkExtVheat.value) {
-    f.chkExtVheat.value = b;
-    ChkExtVheat_Click(app);
-  }
+bool ReadRecord(const App& app, LineReader& in, SetupRecord& r, const bool* extHeaterAs) {
+  const auto& f = app.ui.Form1;
+  std::int32_t v = 0;
+
+  // 1, 2. Heater supply.
+  if (!in.milli(r.dblExtVheat, "external heater voltage (*1000)", 1, 40)) return false;
+  if (!in.flag(r.extHeater, "external heater flag")) return false;
   if (!in.skip(8, "system variable")) return false;
 
-  // 4. Type selection. "Vg low" is taken over first, so the grid limits the
-  // type selection sets are those of the file and the values read next stay.
+  // 4. The type. Its limits depend on "Vg low", which the file holds further
+  // on; it is looked at here and read in its place below.
   std::size_t typeLine = in.next();
   if (!in.value(v, "measurement type", 0, kMeasTypeCount - 1)) return false;
+  r.intMeasType = v;
   std::int32_t n = 0, vglow = 0;
-  if (in.peek(typeLine + 8, n) && n >= 1 && n <= kMaxVar2 && in.peek(typeLine + 8 + 1 + n + 5, vglow) &&
-      (vglow == 0 || vglow == 1))
-    f.ChkVglow.value = vglow == 1;
-  m.intMeasType = v;
-  f.cboMeasType.select(v);
-  SelectMeas(app);
+  bool vgLow = in.peek(typeLine + 8, n) && n >= 1 && n <= kMaxVar2 && in.peek(typeLine + 8 + 1 + n + 5, vglow) &&
+               vglow == 1;
+  const MeasLimits lim = MeasLimitsOf(r.intMeasType, app.st.cal.intVersion, vgLow,
+                                      extHeaterAs ? *extHeaterAs : r.extHeater, r.dblExtVheat);
 
-  // 5. The measurement values, within the limits the type has just set.
-  if (!in.milli(m.dblVar1Start, "Variable 1 Start (*1000)", m.dblVar1StartMin, m.dblVar1StopMax)) return false;
-  if (!in.milli(m.dblVar1Stop, "Variable 1 Stop (*1000)", m.dblVar1StartMin, m.dblVar1StopMax)) return false;
-  if (m.dblVar1Start >= m.dblVar1Stop)
+  // 5. The measurement values, as the main window checks typed ones.
+  if (!in.milli(r.dblVar1Start, "Variable 1 Start (*1000)", lim.var1StartMin, lim.var1StopMax)) return false;
+  if (!in.milli(r.dblVar1Stop, "Variable 1 Stop (*1000)", lim.var1StartMin, lim.var1StopMax)) return false;
+  if (r.dblVar1Start >= r.dblVar1Stop)
     return in.fail("line " + std::to_string(in.next()) + " holds a stop value not above the start value");
-  if (!in.value(v, "Variable 1 number of intervals", 1, m.intVar1NintvMax)) return false;
-  m.intVar1Nintv = v;
-  if (!in.flag(b, "Variable 1 log/lin")) return false;
-  f.chkMeasLog.value = b;
-  if (!in.milli(m.dblConst1, "Constant 1 (*1000)", m.dblConst1Min, m.dblConst1Max)) return false;
-  if (f.txtConst2.visible) {
-    if (!in.milli(m.dblConst2, "Constant 2 (*1000)", m.dblConst2Min, m.dblConst2Max)) return false;
-  } else if (!in.milli(m.dblConst2, "Constant 2 (*1000)")) {
+  if (!in.value(v, "Variable 1 number of intervals", 1, lim.var1NintvMax)) return false;
+  r.intVar1Nintv = v;
+  if (!in.flag(r.measLog, "Variable 1 log/lin")) return false;
+  if (!in.milli(r.dblConst1, "Constant 1 (*1000)", lim.const1Min, lim.const1Max)) return false;
+  if (lim.const2Used) {
+    if (!in.milli(r.dblConst2, "Constant 2 (*1000)", lim.const2Min, lim.const2Max)) return false;
+  } else if (!in.milli(r.dblConst2, "Constant 2 (*1000)")) {
     return false;
   }
-  if (!in.milli(m.dblDelay, "Delay (*1000)", m.dblDelayMin, m.dblDelayMax)) return false;
+  if (!in.milli(r.dblDelay, "Delay (*1000)", lim.delayMin, lim.delayMax)) return false;
   if (!in.value(n, "number of stepping variables", 1, kMaxVar2)) return false;
-  for (int i = 0; i < n; ++i) {
-    // The values read before a damaged one stay in use.
-    if (!in.milli(m.dblVar2[i], "stepping variable", m.dblVar2Min, m.dblVar2Max)) return false;
-    m.intVar2Count = i + 1;
-  }
+  r.intVar2Count = n;
+  for (int i = 0; i < n; ++i)
+    if (!in.milli(r.dblVar2[i], "stepping variable", lim.var2Min, lim.var2Max)) return false;
 
   // 6. Instrument options.
-  if (!in.position(f.cboIaRange.listIndex, f.cboIaRange, "Ia Range")) return false;
-  if (!in.position(f.cboIsRange.listIndex, f.cboIsRange, "Is Range")) return false;
-  if (!in.position(f.cboAverage.listIndex, f.cboAverage, "no. Averagings")) return false;
-  if (!in.position(f.cboCompliance.listIndex, f.cboCompliance, "Compliance")) return false;
-  if (!in.flag(f.chkBeep.value, "to Beep or not to Beep")) return false;
-  if (!in.flag(f.ChkVglow.value, "low voltage grid")) return false;
+  if (!in.position(r.iaRange, f.cboIaRange, "Ia Range")) return false;
+  if (!in.position(r.isRange, f.cboIsRange, "Is Range")) return false;
+  if (!in.position(r.average, f.cboAverage, "no. Averagings")) return false;
+  if (!in.position(r.compliance, f.cboCompliance, "Compliance")) return false;
+  if (!in.flag(r.beep, "to Beep or not to Beep")) return false;
+  if (!in.flag(r.vgLow, "low voltage grid")) return false;
   if (!in.skip(3, "spare measurement variable")) return false;
-  UpdateMeasFields(app);
 
-  // 7. Graph settings.
-  ComboBox* lists[] = {&f.cboY1Var,  &f.cboY2Var,  &f.cboY1Marker, &f.cboY2Marker, &f.cboY1Line,
-                       &f.cboY2Line, &f.cboXScale, &f.cboY1Scale,  &f.cboY2Scale};
+  // 7. Graph settings, as the main window checks typed ones.
+  const ComboBox* lists[] = {&f.cboY1Var,  &f.cboY2Var,  &f.cboY1Marker, &f.cboY2Marker, &f.cboY1Line,
+                             &f.cboY2Line, &f.cboXScale, &f.cboY1Scale,  &f.cboY2Scale};
   const char* listNames[] = {"Y1 axis variable", "Y2 axis variable", "Y1 marker",       "Y2 marker",      "Y1 line style",
                              "Y2 line style",    "X axis scaling",   "Y1 axis scaling", "Y2 axis scaling"};
   for (int i = 0; i < 9; ++i)
-    if (!in.position(lists[i]->listIndex, *lists[i], listNames[i])) return false;
-  double* mins[] = {&g.dblXmin, &g.dblY1min, &g.dblY2min};
-  double* maxs[] = {&g.dblXmax, &g.dblY1max, &g.dblY2max};
-  const char* minNames[] = {"Xmin (*1000)", "Y1min (*1000)", "Y2min (*1000)"};
+    if (!in.position(r.graphLists[i], *lists[i], listNames[i])) return false;
+  // With X on "Track" the range follows the sweep at every redraw (a heater
+  // sweep on an external supply goes past the preset's limit), so only a
+  // manual X range is held to the limits.
+  const bool xTracks = r.graphLists[6] == 0;
+  const double xLo = xTracks ? -kMilliMax - 0.001 : lim.xMinLimit, xHi = xTracks ? kMilliMax : lim.xMaxLimit;
+  const double maxY = 1000000;
+  if (!in.milli(r.xMin, "Xmin (*1000)", xLo, xHi)) return false;
+  if (!in.milli(r.y1Min, "Y1min (*1000)", 0, maxY)) return false;
+  if (!in.milli(r.y2Min, "Y2min (*1000)", 0, maxY)) return false;
+  const double mins[] = {r.xMin, r.y1Min, r.y2Min};
+  double* maxs[] = {&r.xMax, &r.y1Max, &r.y2Max};
   const char* maxNames[] = {"Xmax (*1000)", "Y1max (*1000)", "Y2max (*1000)"};
-  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-  for (int i = 0; i < 3; ++i)
-    if (!in.milli(lo[i], minNames[i])) return false;
   for (int i = 0; i < 3; ++i) {
-    if (!in.milli(hi[i], maxNames[i])) return false;
-    if (lo[i] >= hi[i])
+    if (!in.milli(*maxs[i], maxNames[i], i == 0 ? xLo : 0, i == 0 ? xHi : maxY)) return false;
+    if (mins[i] >= *maxs[i])
       return in.fail("line " + std::to_string(in.next()) + " holds a maximum not above the minimum of its axis");
-    *mins[i] = lo[i];
-    *maxs[i] = hi[i];
   }
-  int* ticks[] = {&g.intXmajor, &g.intY1major, &g.intY2major};
+  int* ticks[] = {&r.xMajor, &r.y1Major, &r.y2Major};
   const char* tickNames[] = {"number of X-ticks", "number of Y1-ticks", "number of Y2-ticks"};
   for (int i = 0; i < 3; ++i) {
     if (!in.value(v, tickNames[i], 1, 10)) return false;
     *ticks[i] = v;
   }
-  if (!in.value(v, "degree of polynom", 0, 25)) return false;
-  f.txtDegree.text = FieldText(v);
-  double pmax = 0;
-  if (!in.milli(pmax, "Pmax ")) return false;
-  f.txtPmax.text = FieldText(pmax);
+  if (!in.value(v, "degree of polynom", 0, RegressionObject::kMaxDegree)) return false;
+  r.degree = v;
+  if (!in.milli(r.pmax, "Pmax ")) return false;
   if (!in.skip(1, "spare variable")) return false;
-  if (!in.flag(f.chkKeepPlot.value, "Keep Plot check box")) return false;
-  if (!in.flag(f.chkColor.value, "Color check box")) return false;
-  if (!in.flag(f.chkGrid.value, "Grid check box")) return false;
+  if (!in.flag(r.keepPlot, "Keep Plot check box")) return false;
+  if (!in.flag(r.color, "Color check box")) return false;
+  if (!in.flag(r.grid, "Grid check box")) return false;
 
-  // 8. Title: each button in turn is cleared and selected when its line holds
-  // 1; selecting one clears the others, as option buttons do.
-  OptionButton* opts[] = {&f.optTitleOff, &f.optTitleTop, &f.optTitleGraph};
+  // 8. Title.
   const char* optNames[] = {"title off flag", "title top flag", "title top flag"};
-  for (int i = 0; i < 3; ++i) {
-    if (!in.flag(b, optNames[i])) return false;
-    opts[i]->value = false;
-    if (b)
-      for (int k = 0; k < 3; ++k) opts[k]->value = k == i;
-  }
-  if (!in.text(f.txtTitle.text, "the title")) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!in.flag(r.titleFlags[i], optNames[i])) return false;
+  if (!in.text(r.title, "the title")) return false;
   if (!in.skip(5, "spare graph variable")) return false;
-  UpdateGraphFields(app);
 
-  // 9. Pins.
+  // 9. Pins: positions in the pin window's lists.
   for (int i = 0; i <= 20; ++i) {
     if (!in.value(v, "pinning position", 0, 14)) return false;
-    st.intPin[i] = v;
+    r.pins[i] = v;
   }
   if (!in.skip(20, "spare variable")) return false;
 
@@ -269,44 +268,185 @@ bool Apply(App& app, LineReader& in) {
   if (!in.value(v, "end-of-file marker")) return false;
   if (v == -1) return true;
 
-  // 11, 12. Quick-test settings and the two "Append" boxes.
+  // 11, 12. Quick-test settings, with the quick-test window's limits for the
+  // hardware version in use and the file's "Vg low".
+  r.hasQuickTest = true;
+  auto& q = r.qt;
   if (!in.value(v, "Quick Test: triode of pentode flag", 1, 2)) return false;
   q.intQTtype = v;
-  double* qt[] = {&q.dblQTTVa1,   &q.dblQTTVa1Proc, &q.dblQTTVa2,   &q.dblQTTVa2Proc, &q.dblQTTVg,    &q.dblQTTVgProc,
-                  &q.dblQTTIa1Nom, &q.dblQTTIa2Nom, &q.dblQTPVa,    &q.dblQTPVaProc,  &q.dblQTPVs,    &q.dblQTPVsProc,
-                  &q.dblQTPVg,    &q.dblQTPVgProc,  &q.dblQTPIaNom, &q.dblQTPIsNom,   &q.dblQTPRaNom, &q.dblQTPGmNom,
-                  &q.dblQTPMuNom, &q.dblQTTRaNom,   &q.dblQTTGmNom, &q.dblQTTMuNom};
-  for (double* d : qt)
-    if (!in.milli(*d, "quick-test value")) return false;
+  const VoltageRange anode = QTAnodeRange(app.st.cal.intVersion);
+  const VoltageRange gridRange = QTGridRange(r.vgLow);
+  const std::string t = "Quick Test: triode ", pe = "Quick Test: pentode ";
+  auto nominal = [&](double& d, const std::string& name, double max) { return in.milli(d, name, 0, max); };
+  if (!QuickTestVoltage(in, q.dblQTTVa1, q.dblQTTVa1Proc, anode, false, t + "anode voltage setpoint (*1000)",
+                        t + "anode voltage step in procenten (*1000)") ||
+      !QuickTestVoltage(in, q.dblQTTVa2, q.dblQTTVa2Proc, anode, false, t + "screen voltage setpoint (*1000)",
+                        t + "screen voltage step in procenten (*1000)") ||
+      !QuickTestVoltage(in, q.dblQTTVg, q.dblQTTVgProc, gridRange, true, t + "grid voltage setpoint (*1000)",
+                        t + "grid voltage step in procenten (*1000)") ||
+      !nominal(q.dblQTTIa1Nom, t + "nominal anode1 current (*1000)", 1000) ||
+      !nominal(q.dblQTTIa2Nom, t + "nominal anode2 current (*1000)", 1000) ||
+      !QuickTestVoltage(in, q.dblQTPVa, q.dblQTPVaProc, anode, false, pe + "anode voltage setpoint (*1000)",
+                        pe + "anode voltage step in procenten (*1000)") ||
+      !QuickTestVoltage(in, q.dblQTPVs, q.dblQTPVsProc, anode, false, pe + "screen voltage setpoint (*1000)",
+                        pe + "screen voltage step in procenten (*1000)") ||
+      !QuickTestVoltage(in, q.dblQTPVg, q.dblQTPVgProc, gridRange, true, pe + "grid voltage setpoint (*1000)",
+                        pe + "grid voltage step in procenten (*1000)") ||
+      !nominal(q.dblQTPIaNom, pe + "nominal anode current (*1000)", 1000) ||
+      !nominal(q.dblQTPIsNom, pe + "nominal screen current (*1000)", 1000) ||
+      !nominal(q.dblQTPRaNom, pe + "nominal anode resistance (*1000)", 1000) ||
+      !nominal(q.dblQTPGmNom, pe + "nominal transconductance (*1000)", 100) ||
+      !nominal(q.dblQTPMuNom, pe + "nominal Mu (*1000)", 1000) ||
+      !nominal(q.dblQTTRaNom, t + "nominal anode resistance (*1000)", 1000) ||
+      !nominal(q.dblQTTGmNom, t + "nominal tranconductance (*1000)", 100) ||
+      !nominal(q.dblQTTMuNom, t + "nominal Mu (*1000)", 1000))
+    return false;
   std::int32_t appendT = 0, appendP = 0;
   if (!in.value(appendT, "Append box of the triode quick test")) return false;
-  EnsureTriodeLoaded(app);
-  app.ui.frmQTtriode.chkAppend.value = appendT != 0;
   if (!in.value(appendP, "Append box of the pentode quick test")) return false;
-  EnsurePentodeLoaded(app);
-  app.ui.frmQTpentode.chkAppend.value = appendP != 0;
-  UpdateFieldsTriode(app);
-  UpdateFieldsPentode(app);
+  r.appendTriode = appendT != 0;
+  r.appendPentode = appendP != 0;
   if (!in.skip(11, "spare variable")) return false;
 
   // 13, 14. The stored and the live curve set.
   if (!in.value(v, "end-of-file marker")) return false;
   if (v == -1) return true;
-  if (!ReadBlock(app, in, MeasurementMatrix::kStored, "number of points in stored curve", "the stored curve", false))
-    return false;
+  r.hasStored = true;
+  if (!ReadBlock(in, r.stored, "number of points in stored curve", "the stored curve")) return false;
   if (!in.value(v, "end-of-file marker")) return false;
   if (v == -1) return true;
-  return ReadBlock(app, in, MeasurementMatrix::kLive, "number of points in actual curve", "the actual curve", true);
+  r.hasLive = true;
+  return ReadBlock(in, r.live, "number of points in actual curve", "the actual curve");
+}
+
+void ApplyBlock(App& app, const std::vector<SetupRecord::Row>& rows, int firstRow, bool live) {
+  auto& mx = app.st.mx;
+  int k = 0;
+  for (const auto& row : rows) {
+    int r = firstRow + k++;
+    mx(r, 0) = row[0];
+    for (int c = 1; c <= 6; ++c) mx(r, c) = row[c] / 1000.0;
+    // The compliance mark is not kept in the file; a loaded point counts as a
+    // good one, not as whatever an earlier sweep left in that row.
+    if (live) mx(r, 7) = 1;
+  }
+  if (k < 1000) mx(firstRow + k, 0) = -1;
 }
 
 }  // namespace
 
-bool ApplySetupLines(App& app, const std::vector<std::string>& lines, std::string& problem) {
+bool ReadSetupRecord(const App& app, const std::vector<std::string>& lines, SetupRecord& rec, std::string& problem,
+                     const bool* extHeaterAs) {
   LineReader in(lines, problem);
-  return Apply(app, in);
+  rec = SetupRecord{};
+  return ReadRecord(app, in, rec, extHeaterAs);
 }
 
-void LoadSetupFile(App& app) {
+void ApplySetupRecord(App& app, const SetupRecord& r) {
+  auto& st = app.st;
+  auto& m = st.meas;
+  auto& g = st.graph;
+  auto& f = app.ui.Form1;
+
+  // 4. "Vg low" is taken over before the type selection, so the grid limits
+  // it sets are those of the file and the values applied next stay.
+  f.ChkVglow.value = r.vgLow;
+  m.intMeasType = r.intMeasType;
+  f.cboMeasType.select(r.intMeasType);
+  SelectMeas(app);
+
+  // 5, 6.
+  m.dblVar1Start = r.dblVar1Start;
+  m.dblVar1Stop = r.dblVar1Stop;
+  m.intVar1Nintv = r.intVar1Nintv;
+  f.chkMeasLog.value = r.measLog;
+  m.dblConst1 = r.dblConst1;
+  m.dblConst2 = r.dblConst2;
+  m.dblDelay = r.dblDelay;
+  m.intVar2Count = r.intVar2Count;
+  m.dblVar2 = r.dblVar2;
+  f.cboIaRange.listIndex = r.iaRange;
+  f.cboIsRange.listIndex = r.isRange;
+  f.cboAverage.listIndex = r.average;
+  f.cboCompliance.listIndex = r.compliance;
+  f.chkBeep.value = r.beep;
+  UpdateMeasFields(app);
+
+  // 7.
+  ComboBox* lists[] = {&f.cboY1Var,  &f.cboY2Var,  &f.cboY1Marker, &f.cboY2Marker, &f.cboY1Line,
+                       &f.cboY2Line, &f.cboXScale, &f.cboY1Scale,  &f.cboY2Scale};
+  for (int i = 0; i < 9; ++i) lists[i]->listIndex = r.graphLists[i];
+  g.dblXmin = r.xMin;
+  g.dblY1min = r.y1Min;
+  g.dblY2min = r.y2Min;
+  g.dblXmax = r.xMax;
+  g.dblY1max = r.y1Max;
+  g.dblY2max = r.y2Max;
+  g.intXmajor = r.xMajor;
+  g.intY1major = r.y1Major;
+  g.intY2major = r.y2Major;
+  f.txtDegree.text = FieldText(r.degree);
+  f.txtPmax.text = FieldText(r.pmax);
+  f.chkKeepPlot.value = r.keepPlot;
+  f.chkColor.value = r.color;
+  f.chkGrid.value = r.grid;
+
+  // 8. Each title button in turn is cleared and selected when its line holds
+  // 1; selecting one clears the others, as option buttons do.
+  OptionButton* opts[] = {&f.optTitleOff, &f.optTitleTop, &f.optTitleGraph};
+  for (int i = 0; i < 3; ++i) {
+    opts[i]->value = false;
+    if (r.titleFlags[i])
+      for (int k = 0; k < 3; ++k) opts[k]->value = k == i;
+  }
+  f.txtTitle.text = r.title;
+  UpdateGraphFields(app);
+
+  // 9.
+  st.intPin = r.pins;
+
+  // 11, 12.
+  if (r.hasQuickTest) {
+    st.qt = r.qt;
+    EnsureTriodeLoaded(app);
+    app.ui.frmQTtriode.chkAppend.value = r.appendTriode;
+    EnsurePentodeLoaded(app);
+    app.ui.frmQTpentode.chkAppend.value = r.appendPentode;
+    UpdateFieldsTriode(app);
+    UpdateFieldsPentode(app);
+  }
+
+  // 13, 14.
+  if (r.hasStored) ApplyBlock(app, r.stored, MeasurementMatrix::kStored, false);
+  if (r.hasLive) ApplyBlock(app, r.live, MeasurementMatrix::kLive, true);
+}
+
+bool OpenSetupLines(App& app, const std::vector<std::string>& lines, std::string& problem) {
+  SetupRecord rec;
+  if (!ReadSetupRecord(app, lines, rec, problem)) return false;
+  auto& f = app.ui.Form1;
+  auto& m = app.st.meas;
+  // 1, 2. The heater supply goes through the box's own change handling,
+  // which asks first (or refuses while the heater is on).
+  const double oldExtVheat = m.dblExtVheat;
+  m.dblExtVheat = rec.dblExtVheat;
+  if (rec.extHeater != f.chkExtVheat.value) {
+    f.chkExtVheat.value = rec.extHeater;
+    ChkExtVheat_Click(app);
+  }
+  if (f.chkExtVheat.value != rec.extHeater) {
+    // The source stays as it was: the file must also be sound with it.
+    const bool box = f.chkExtVheat.value;
+    if (!ReadSetupRecord(app, lines, rec, problem, &box)) {
+      m.dblExtVheat = oldExtVheat;
+      return false;
+    }
+  }
+  ApplySetupRecord(app, rec);
+  return true;
+}
+
+bool LoadSetupFile(App& app) {
   auto s = app.st.intMeasStat;
   if (s == kHeating || s == kFullHeat || s == kHeaterOff || s == kMeasuring) {
     // Loading replaces the sweep plan under a running loop, which would send
@@ -314,28 +454,30 @@ void LoadSetupFile(App& app) {
     app.warn("A set-up file cannot be opened while the heater is being switched or a curve is being measured. "
              "Wait until it has finished, or abort it, and open the file again.");
     Redraw(app);
-    return;
+    return false;
   }
   // The file's curves take the place of the live block.
   if (app.st.blnCurvesUnsaved && app.st.mx.marker(MeasurementMatrix::kLive) > 0 &&
       !app.askDefaultNo(kOpenOverUnsavedCurves))
-    return;
+    return false;
   std::string path = ChooseFileToOpen(app, kSetupFileFilter);
+  bool loaded = false;
   if (!path.empty()) {
     std::vector<std::string> lines;
     std::string error, problem;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
       app.warn("The set-up file " + path + " could not be opened: it is not a file.");
-    else if (!ReadLines(path, lines, error))
+    else if (!ReadLines(path, lines, error, kSetupFileMaxBytes))
       app.warn("The set-up file " + path + " could not be opened: " + error + ".");
-    else if (!ApplySetupLines(app, lines, problem))
-      app.warn("The set-up file " + path + " could not be read completely: " + problem +
-               ". The values before that line have been loaded.");
+    else if (!OpenSetupLines(app, lines, problem))
+      app.warn("The set-up file " + path + " could not be loaded: " + problem + ". Nothing has been changed.");
     else
-      SetupFileInUse(app, path);
+      loaded = true;
   }
+  if (loaded) SetupFileInUse(app, path);
   Redraw(app);
+  return loaded;
 }
 
 }  // namespace kelvaro

@@ -33,18 +33,20 @@ void MyMarker(App& app, int intX, int intY, int intMarker, std::uint32_t lngColo
   if (!c) return;
   std::uint32_t col = Ink(app, lngColor);
   double x = intX, y = intY;
+  const PlotCanvas::FigureScale k = c->figureScale();
+  const double w = 7 * k.x, h = 10 * k.y;
   switch (intMarker) {
-    case 1: c->circle(x, y, 7, col, kWhite); break;
-    case 2: c->circle(x, y, 7, col, kBlack); break;
+    case 1: c->circle(x, y, w, col, kWhite); break;
+    case 2: c->circle(x, y, w, col, kBlack); break;
     case 3:
-      c->line(x - 7, y - 10, x + 7, y - 10, col, LineStyle::Solid);
-      c->line(x + 7, y - 10, x + 7, y + 10, col, LineStyle::Solid);
-      c->line(x + 7, y + 10, x - 7, y + 10, col, LineStyle::Solid);
-      c->line(x - 7, y + 10, x - 7, y - 10, col, LineStyle::Solid);
+      c->line(x - w, y - h, x + w, y - h, col, LineStyle::Solid);
+      c->line(x + w, y - h, x + w, y + h, col, LineStyle::Solid);
+      c->line(x + w, y + h, x - w, y + h, col, LineStyle::Solid);
+      c->line(x - w, y + h, x - w, y - h, col, LineStyle::Solid);
       break;
     case 4:
-      c->line(x - 7, y + 10, x + 7, y - 10, col, LineStyle::Solid);
-      c->line(x - 7, y - 10, x + 7, y + 10, col, LineStyle::Solid);
+      c->line(x - w, y + h, x + w, y - h, col, LineStyle::Solid);
+      c->line(x - w, y - h, x + w, y + h, col, LineStyle::Solid);
       break;
     default: break;
   }

@@ -90,8 +90,17 @@ void DrawPicture(App& app) {
   }
   // 7.
   UpdateGraphFields(app);
+  PaintPicture(app);
+}
+
+void PaintPicture(App& app) {
+  auto& g = app.st.graph;
   PlotCanvas* c = app.sv.canvas;
   if (!c) return;
+  const YVariable& y1 = YVariableOf(g.intY1Var);
+  const YVariable& y2 = YVariableOf(g.intY2Var);
+  const int y1Row = y1.blockRow, y1Col = YColumn(g.intY1Var, g.intXcol);
+  const int y2Row = y2.blockRow, y2Col = YColumn(g.intY2Var, g.intXcol);
   // 8. and 9.
   if (!g.blnKeepPlot) c->clear(kWhite);
   c->setScale(-200, 1200, 1300, -200);
@@ -122,7 +131,7 @@ void DrawPicture(App& app) {
   drawcurve(app, y2Row, g.intXcol, y2Col, g.dblXmin, g.dblXmax, g.dblY2min, g.dblY2max, g.intY2Marker, g.intY2Line,
             g.intY2Var);
   // 17.
-  if (st.cursor.blnCursor) PlotCursor(app, y1Row, y1Col, y2Row, y2Col);
+  if (app.st.cursor.blnCursor) PlotCursor(app, y1Row, y1Col, y2Row, y2Col);
 }
 
 }  // namespace kelvaro

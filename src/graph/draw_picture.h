@@ -12,4 +12,9 @@ namespace kelvaro {
 // start-up has finished.
 void DrawPicture(App& app);
 
+// Draws the picture of the settings as they stand onto app.sv.canvas (the
+// second half of the redraw), without rescaling or touching a control. Exports draw
+// through this onto a canvas of their own.
+void PaintPicture(App& app);
+
 }  // namespace kelvaro

@@ -12,6 +12,9 @@
 namespace kelvaro {
 namespace {
 
+constexpr int kVar1NintvMax = 100;
+constexpr double kDelayMin = 0, kDelayMax = 30000;
+
 // Limits that depend on the hardware version, "Vg low" and the heater supply.
 struct Limits {
   double vgDef, vgMin, vgMax;  // grid
@@ -19,21 +22,25 @@ struct Limits {
   double hMax;                 // heater
 };
 
-Limits CurrentLimits(const App& app) {
-  const auto& f = app.ui.Form1;
+Limits LimitsOf(int version, bool vgLow, bool extHeater, double extVheat) {
   Limits l{};
-  if (f.ChkVglow.value) {
+  if (vgLow) {
     l.vgDef = -5; l.vgMin = -10; l.vgMax = 5;
   } else {
     l.vgDef = -10; l.vgMin = -100; l.vgMax = 100;
   }
-  switch (app.st.cal.intVersion) {
+  switch (version) {
     case 1: l.vDef = 200; l.vMin = 2; l.vMax = 300; break;
     case 2: l.vDef = 200; l.vMin = 2; l.vMax = 1000; break;
     default: l.vDef = 20; l.vMin = 0; l.vMax = 50; break;
   }
-  l.hMax = f.chkExtVheat.value ? app.st.meas.dblExtVheat : 19.5;
+  l.hMax = extHeater ? extVheat : 19.5;
   return l;
+}
+
+Limits CurrentLimits(const App& app) {
+  const auto& f = app.ui.Form1;
+  return LimitsOf(app.st.cal.intVersion, f.ChkVglow.value, f.chkExtVheat.value, app.st.meas.dblExtVheat);
 }
 
 struct Range {
@@ -57,6 +64,19 @@ Range RangeOf(const char* name, const Limits& l, double heaterSave, int type, bo
   return {l.vDef, l.vMin, l.vMax};
 }
 
+struct Var1Range {
+  double startDef, startMin, stopDef, stopMax;
+};
+
+Var1Range Var1RangeOf(SweepRole role, const Limits& l) {
+  switch (role) {
+    case SweepRole::Grid: return {l.vgDef, l.vgMin, 0, l.vgMax};
+    case SweepRole::Voltage: return {l.vMin, l.vMin, l.vDef, l.vMax};
+    case SweepRole::Heater: break;
+  }
+  return {0, 0, 6.3, l.hMax};
+}
+
 int Var1IntervalsDefault(int type) {
   switch (type) {
     case kTypeVaEqVsVg:
@@ -71,30 +91,34 @@ int Var1IntervalsDefault(int type) {
   }
 }
 
-void WriteGraphPresets(App& app, int type, const Limits& l) {
-  auto& g = app.st.graph;
-  struct Preset {
-    int col;
-    const char* name;
-    double xmin, xminLimit, xmax, xmaxLimit;
-    int major, majorDef;
-    double ymax;
-  };
-  Preset p{};
+struct GraphPreset {
+  int col;
+  const char* name;
+  double xmin, xminLimit, xmax, xmaxLimit;
+  int major, majorDef;
+  double ymax;
+};
+
+GraphPreset GraphPresetOf(int type, const Limits& l) {
   switch (type) {
     case kTypeVgVa:
     case kTypeVgVaEqVs:
-    case kTypeUltraLinearVg: p = {4, "Control Grid (V)", l.vgDef, l.vgMin, 0, l.vgMax, 10, 6, 10}; break;
+    case kTypeUltraLinearVg: return {4, "Control Grid (V)", l.vgDef, l.vgMin, 0, l.vgMax, 10, 6, 10};
     case kTypeVaVg:
     case kTypeVaVs:
     case kTypeVaPosVg:
     case kTypeUltraLinearVa:
-    case kTypeSchade: p = {6, "Anode Voltage (V)", 0, 0, l.vDef, l.vMax, 4, 4, 200}; break;
-    case kTypeVaEqVsVg: p = {6, "Anode and Screen (V)", 0, 0, l.vDef, l.vMax, 4, 4, 10}; break;
-    case kTypeVsVg: p = {5, "Screen (V)", 0, 0, l.vDef, l.vMax, 4, 4, 10}; break;
-    case kTypePosVgVa: p = {5, "Positive Grid (V)", 0, 0, l.vDef, l.vMax, 4, 4, 10}; break;
-    default: p = {3, "Heater (V)", 0, 0, 7, 20, 7, 5, 10}; break;  // heater sweeps
+    case kTypeSchade: return {6, "Anode Voltage (V)", 0, 0, l.vDef, l.vMax, 4, 4, 200};
+    case kTypeVaEqVsVg: return {6, "Anode and Screen (V)", 0, 0, l.vDef, l.vMax, 4, 4, 10};
+    case kTypeVsVg: return {5, "Screen (V)", 0, 0, l.vDef, l.vMax, 4, 4, 10};
+    case kTypePosVgVa: return {5, "Positive Grid (V)", 0, 0, l.vDef, l.vMax, 4, 4, 10};
+    default: return {3, "Heater (V)", 0, 0, 7, 20, 7, 5, 10};  // heater sweeps
   }
+}
+
+void WriteGraphPresets(App& app, int type, const Limits& l) {
+  auto& g = app.st.graph;
+  const GraphPreset p = GraphPresetOf(type, l);
   g.intXcol = p.col;
   g.strXname = p.name;
   g.dblXmin = g.dblXminDef = p.xmin;
@@ -209,6 +233,18 @@ std::vector<std::string> SplitAtBlanks(const std::string& text) {
 
 }  // namespace
 
+MeasLimits MeasLimitsOf(int type, int version, bool vgLow, bool extHeater, double extVheat) {
+  const Limits l = LimitsOf(version, vgLow, extHeater, extVheat);
+  const MeasTypeInfo& t = MeasTypeOf(type);
+  const Var1Range v1 = Var1RangeOf(t.var1Role, l);
+  const Range r2 = RangeOf(t.var2, l, 0, type, false);
+  const Range c1 = RangeOf(t.const1, l, 0, type, true);
+  const Range c2 = t.const2 ? RangeOf(t.const2, l, 0, type, false) : Range{0, 0, 0};
+  const GraphPreset p = GraphPresetOf(type, l);
+  return {v1.startMin, v1.stopMax, kVar1NintvMax, r2.min, r2.max, c1.min, c1.max, t.const2 != nullptr,
+          c2.min, c2.max, kDelayMin, kDelayMax, p.xminLimit, p.xmaxLimit};
+}
+
 void SelectMeas(App& app) {
   auto& m = app.st.meas;
   auto& f = app.ui.Form1;
@@ -229,22 +265,11 @@ void SelectMeas(App& app) {
   f.txtConst2.visible = hasConst2;
   f.chkMeasLog.value = false;
 
-  switch (t.var1Role) {
-    case SweepRole::Grid:
-      m.dblVar1StartDef = l.vgDef; m.dblVar1StartMin = l.vgMin;
-      m.dblVar1StopDef = 0; m.dblVar1StopMax = l.vgMax;
-      break;
-    case SweepRole::Voltage:
-      m.dblVar1StartDef = l.vMin; m.dblVar1StartMin = l.vMin;
-      m.dblVar1StopDef = l.vDef; m.dblVar1StopMax = l.vMax;
-      break;
-    case SweepRole::Heater:
-      m.dblVar1StartDef = 0; m.dblVar1StartMin = 0;
-      m.dblVar1StopDef = 6.3; m.dblVar1StopMax = l.hMax;
-      break;
-  }
+  Var1Range v1 = Var1RangeOf(t.var1Role, l);
+  m.dblVar1StartDef = v1.startDef; m.dblVar1StartMin = v1.startMin;
+  m.dblVar1StopDef = v1.stopDef; m.dblVar1StopMax = v1.stopMax;
   m.intVar1NintvDef = Var1IntervalsDefault(type);
-  m.intVar1NintvMax = 100;
+  m.intVar1NintvMax = kVar1NintvMax;
 
   Range r2 = RangeOf(t.var2, l, m.dblHeaterSave, type, false);
   m.dblVar2Def = r2.def; m.dblVar2Min = r2.min; m.dblVar2Max = r2.max;
@@ -255,8 +280,8 @@ void SelectMeas(App& app) {
   m.dblConst2Def = c2.def; m.dblConst2Min = c2.min; m.dblConst2Max = c2.max;
   bool heaterSweep = t.var1Role == SweepRole::Heater;
   m.dblDelayDef = heaterSweep ? 1 : 0;
-  m.dblDelayMin = 0;
-  m.dblDelayMax = 30000;
+  m.dblDelayMin = kDelayMin;
+  m.dblDelayMax = kDelayMax;
   app.st.blnCompliance = false;
   WriteGraphPresets(app, type, l);
 

@@ -11,6 +11,21 @@ namespace kelvaro {
 // Most stepping values (curves) one sweep can hold.
 inline constexpr int kMaxVar2 = 21;
 
+// What the main window holds the set-up of a type to, for a hardware version
+// and the states of "Vg low" and "Ext. heater supply" (with its voltage):
+// the limits the type selection sets and the typed values are checked with.
+struct MeasLimits {
+  double var1StartMin, var1StopMax;
+  int var1NintvMax;
+  double var2Min, var2Max;
+  double const1Min, const1Max;
+  bool const2Used;  // false: Const2 is hidden and not used
+  double const2Min, const2Max;
+  double delayMin, delayMax;
+  double xMinLimit, xMaxLimit;  // the X axis of the graph preset
+};
+MeasLimits MeasLimitsOf(int type, int version, bool vgLow, bool extHeater, double extVheat);
+
 // Loads names, defaults, limits and graph presets of st.meas.intMeasType,
 // resets the set-up to the defaults, writes the boxes and redraws.
 void SelectMeas(App& app);

@@ -105,6 +105,13 @@ class PlotCanvas {
   // Saves the image as a Windows bitmap, or as PNG when the path ends in
   // ".png"; false with a reason on failure.
   virtual bool saveBitmap(const std::string& path, std::string& error) = 0;
+  // Markers keep their size on screen whatever the surface's size: a
+  // marker's extent in user units is multiplied by these (1 on a surface of
+  // the window's default size).
+  struct FigureScale {
+    double x = 1, y = 1;
+  };
+  virtual FigureScale figureScale() const { return {}; }
 };
 
 // Tells the window layer that a window's controls changed and should be shown

@@ -62,8 +62,7 @@ void Program::start() {
   if (simInstrument_) {
     // The simulated instrument is the one the calibration file describes.
     const auto& cal = app.st.cal;
-    simInstrument_->setVersion(cal.intVersion);
-    if (cal.activeRa() > 0 && cal.activeRs() > 0) simInstrument_->setSenseResistors(cal.activeRa(), cal.activeRs());
+    sim::MatchCalibration(*simInstrument_, cal.intVersion, cal.activeRa(), cal.activeRs());
   }
   pushAll();
   main_->show();

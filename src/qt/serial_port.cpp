@@ -25,10 +25,11 @@ std::string DeviceForPort(int portNumber) {
 }
 
 QtSerialPort::QtSerialPort() = default;
+QtSerialPort::QtSerialPort(std::string device) : device_(std::move(device)) {}
 
 bool QtSerialPort::open(int portNumber) {
   if (port_.isOpen()) port_.close();
-  const std::string device = DeviceForPort(portNumber);
+  const std::string device = device_.empty() ? DeviceForPort(portNumber) : device_;
   port_.setPortName(QString::fromStdString(device));
   port_.setBaudRate(QSerialPort::Baud9600);
   port_.setDataBits(QSerialPort::Data8);
@@ -36,7 +37,8 @@ bool QtSerialPort::open(int portNumber) {
   port_.setStopBits(QSerialPort::OneStop);
   port_.setFlowControl(QSerialPort::NoFlowControl);
   if (!port_.open(QIODevice::ReadWrite)) {
-    error_ = device + " (Com Port " + std::to_string(portNumber) + "): " + port_.errorString().toStdString();
+    error_ = (device_.empty() ? device + " (Com Port " + std::to_string(portNumber) + ")" : device) + ": " +
+             port_.errorString().toStdString();
     port_.clearError();
     return false;
   }

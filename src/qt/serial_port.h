@@ -16,6 +16,9 @@ std::string DeviceForPort(int portNumber);
 class QtSerialPort : public ISerialPort {
  public:
   QtSerialPort();
+  // Always this device, whatever port number is opened (a front end's
+  // explicit choice); empty: "Com Port n" as above.
+  explicit QtSerialPort(std::string device);
   bool open(int portNumber) override;
   std::string errorText() const override { return error_; }
   bool isOpen() const override { return port_.isOpen(); }
@@ -27,6 +30,7 @@ class QtSerialPort : public ISerialPort {
 
  private:
   QSerialPort port_;
+  std::string device_;
   std::string error_;
 };
 

@@ -115,9 +115,9 @@ std::string ComposePentodeReport(const FrmQTpentodeControls& w, const std::strin
 
 namespace {
 
-void WriteReport(App& app, bool append, const std::string& text) {
+bool WriteReport(App& app, bool append, const std::string& text) {
   std::string path = ChooseFileToSave(app, "Kelvaro datafile (*.txt)|*.txt");
-  if (path.empty()) return;
+  if (path.empty()) return false;
   std::string error;
   bool ok = false;
   if (append) {
@@ -128,18 +128,19 @@ void WriteReport(App& app, bool append, const std::string& text) {
     ok = WriteFileAtomically(path, text, error);
   }
   if (!ok) app.warn("The report could not be written to " + path + ": " + error);
+  return ok;
 }
 
 }  // namespace
 
-void ReportTriode(App& app) {
+bool ReportTriode(App& app) {
   const auto& w = app.ui.frmQTtriode;
-  WriteReport(app, w.chkAppend.value, ComposeTriodeReport(w, ReportDateTime()));
+  return WriteReport(app, w.chkAppend.value, ComposeTriodeReport(w, ReportDateTime()));
 }
 
-void ReportPentode(App& app) {
+bool ReportPentode(App& app) {
   const auto& w = app.ui.frmQTpentode;
-  WriteReport(app, w.chkAppend.value, ComposePentodeReport(w, ReportDateTime()));
+  return WriteReport(app, w.chkAppend.value, ComposePentodeReport(w, ReportDateTime()));
 }
 
 }  // namespace kelvaro

@@ -18,7 +18,8 @@ std::string ReportDateTime();
 
 // Asks for a file, then appends (when "Append" is ticked) or writes anew.
 // Cancelling writes nothing; a file that cannot be written gets a message.
-void ReportTriode(App& app);
-void ReportPentode(App& app);
+// True when the report was written.
+bool ReportTriode(App& app);
+bool ReportPentode(App& app);
 
 }  // namespace kelvaro

@@ -233,4 +233,9 @@ std::string Instrument::measure() const {
   return r;
 }
 
+void MatchCalibration(Instrument& instrument, int version, double senseRa, double senseRs) {
+  instrument.setVersion(version);
+  if (senseRa > 0 && senseRs > 0) instrument.setSenseResistors(senseRa, senseRs);
+}
+
 }  // namespace kelvaro::sim

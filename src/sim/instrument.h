@@ -99,4 +99,8 @@ class Instrument {
 // Set-point and read-back constants of the hardware versions.
 double MaxOutputVolts(int version);
 
+// Makes the simulated instrument the one a calibration file describes: its
+// hardware version and, when both are set, its sense resistors (ohm).
+void MatchCalibration(Instrument& instrument, int version, double senseRa, double senseRs);
+
 }  // namespace kelvaro::sim

@@ -121,10 +121,16 @@ TEST(CalibrationFile, EditedCommentsAndEndLineDoNotMatter) {
 struct DamagedCase {
   const char* what;
   std::function<std::string(std::string)> damage;
+  const char* where;  // how the warning names the damaged line
   int portAfter;
   int versionAfter;
+  double gain3After;
+  double v2RaAfter;
 };
 
+// A damaged line, or a value the calibration window would never hold, ends
+// the reading there: what came before stays, the rest keeps its start value
+// (gains 1, as in a new file), and one warning names the file and the line.
 TEST(CalibrationFile, DamagedFilesKeepWhatWasReadAndWarnOnce) {
   auto cut = [](int lines) {
     return [lines](std::string s) {
@@ -144,26 +150,71 @@ TEST(CalibrationFile, DamagedFilesKeepWhatWasReadAndWarnOnce) {
   std::string base = kNewFile;
   base = setLine(11, "-4            'port")(base);
   base = setLine(12, " 1            'version")(base);
+  base = setLine(3, " 1010         'Ia Gain")(base);
+  base = setLine(14, " 18000        'Version one anode current sense resistor")(base);
   const DamagedCase cases[] = {
-      {"cut after the gains", cut(10), 1, 2},
-      {"cut inside the resistors", cut(15), 4, 1},
-      {"no number on the version line", setLine(12, "   'version"), 4, 2},
-      {"port 11", setLine(11, "-11          'port"), 1, 2},
-      {"version 7", setLine(12, " 7            'version"), 4, 2},
+      {"cut after two gains", cut(2), "ends at line 2", 1, 2, 1.0, 4.7},
+      {"cut inside the resistors", cut(15), "ends at line 15", 4, 1, 1.01, 4.7},
+      {"no number on the version line", setLine(12, "   'version"), "line 12", 4, 2, 1.01, 4.7},
+      {"port 11", setLine(11, "-11          'port"), "line 11", 1, 2, 1.01, 4.7},
+      {"smallest 32-bit port", setLine(11, "-2147483648  'port"), "line 11", 1, 2, 1.01, 4.7},
+      {"version 7", setLine(12, " 7            'version"), "line 12", 4, 2, 1.01, 4.7},
+      {"gain 0", setLine(3, " 0            'Ia Gain"), "line 3", 1, 2, 1.0, 4.7},
+      {"huge gain", setLine(3, " 32767        'Ia Gain"), "line 3", 1, 2, 1.0, 4.7},
+      {"negative gain", setLine(3, "-1000         'Ia Gain"), "line 3", 1, 2, 1.0, 4.7},
+      {"gain just below the band", setLine(3, " 799          'Ia Gain"), "line 3", 1, 2, 1.0, 4.7},
+      {"spare gain out of the band", setLine(10, " 5000         'spare"), "line 10", 1, 2, 1.01, 4.7},
+      {"resistor above 1000 ohm", setLine(16, " 1000001      'Version two anode"), "line 16", 4, 1, 1.01, 4.7},
+      {"negative resistor", setLine(15, "-1            'Version one screen"), "line 15", 4, 1, 1.01, 4.7},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     test::TestApp t;
     Write(t.dir.path() / "Kelvaro_6p1.cal", c.damage(base));
-    t.app.st.cal.intCOMport = 1;
-    t.app.st.cal.intVersion = 2;
     ProcessCalFile(t.app, "Kelvaro_6p1.cal");
-    EXPECT_EQ(t.app.st.cal.intCOMport, c.portAfter) << c.what;
-    EXPECT_EQ(t.app.st.cal.intVersion, c.versionAfter) << c.what;
-    EXPECT_DOUBLE_EQ(t.app.st.cal.dblCalVar1, 1.0) << c.what;
-    ASSERT_EQ(t.msg.shown.size(), 1u) << c.what;
+    const auto& cal = t.app.st.cal;
+    EXPECT_EQ(cal.intCOMport, c.portAfter);
+    EXPECT_EQ(cal.intVersion, c.versionAfter);
+    EXPECT_DOUBLE_EQ(cal.dblCalVar1, 1.0);
+    EXPECT_DOUBLE_EQ(cal.dblCalVar3, c.gain3After);
+    for (int k = 4; k <= 10; ++k) EXPECT_GT(cal.gain(k), 0.5) << "gain " << k << " is never left at 0";
+    EXPECT_DOUBLE_EQ(cal.dblV2Ra, c.v2RaAfter);
+    ASSERT_EQ(t.msg.shown.size(), 1u);
     EXPECT_EQ(t.msg.shown[0].icon, MsgIcon::Exclamation);
     EXPECT_NE(t.msg.shown[0].text.find("Kelvaro_6p1.cal"), std::string::npos) << t.msg.shown[0].text;
+    EXPECT_NE(t.msg.shown[0].text.find(c.where), std::string::npos) << t.msg.shown[0].text;
   }
+}
+
+// The ends of the accepted ranges: the gain band 0.8 to 1.25 (the sliders'
+// 0.9 to 1.1 and room around it), resistors 0 to 1000 ohm as the window takes them.
+TEST(CalibrationFile, ValuesAtTheEndsOfTheirRangesLoad) {
+  test::TempDir dir;
+  std::string s = kNewFile;
+  s.replace(s.find(" 1000         'Va Gain"), 5, " 800 ");
+  s.replace(s.find(" 1000         'Vs Gain"), 5, " 1250");
+  s.replace(s.find(" 0            'Version one anode"), 8, " 1000000");
+  Write(dir.path() / "c.cal", s);
+  CalibrationRecord r;
+  std::string problem;
+  ASSERT_TRUE(LoadCalFile(r, dir.path() / "c.cal", problem)) << problem;
+  EXPECT_DOUBLE_EQ(r.dblCalVar1, 0.8);
+  EXPECT_DOUBLE_EQ(r.dblCalVar2, 1.25);
+  EXPECT_DOUBLE_EQ(r.dblV1Ra, 1000);
+  EXPECT_DOUBLE_EQ(r.dblV1Rs, 0);
+}
+
+// A file far larger than any calibration file is refused before it is read.
+TEST(CalibrationFile, OversizedFileIsRefusedWhole) {
+  test::TestApp t;
+  std::string s = kNewFile;
+  s.replace(s.find(" 1000         'Va Gain"), 5, " 1100");
+  s += std::string(kCalFileMaxBytes, ' ');
+  Write(t.dir.path() / "Kelvaro_6p1.cal", s);
+  ProcessCalFile(t.app, "Kelvaro_6p1.cal");
+  ASSERT_EQ(t.msg.shown.size(), 1u);
+  EXPECT_NE(t.msg.shown[0].text.find("larger than"), std::string::npos) << t.msg.shown[0].text;
+  EXPECT_DOUBLE_EQ(t.app.st.cal.dblCalVar1, 1.0) << "nothing of it is taken";
 }
 
 TEST(CalibrationFile, UnwritableFolderWarnsAndLeavesOldFile) {

@@ -43,9 +43,9 @@ struct Files : ::testing::Test {
 
 TEST_F(Files, EverySaveAddsItsExtensionAndTheNextDialogOpensThere) {
   const std::pair<void (*)(App&), const char*> saves[] = {
-      {&SaveSetupFile, "setup1.kvs"},
-      {&SaveMeasMX, "data1.kvd"},
-      {&ReportTriode, "report1.txt"},
+      {[](App& a) { SaveSetupFile(a); }, "setup1.kvs"},
+      {[](App& a) { SaveMeasMX(a); }, "data1.kvd"},
+      {[](App& a) { ReportTriode(a); }, "report1.txt"},
   };
   for (auto [save, expected] : saves) {
     SCOPED_TRACE(expected);

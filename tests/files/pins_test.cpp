@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "support/fakes.h"
 
@@ -89,12 +90,30 @@ TEST_F(PinFixture, AnEntryBeyondTheListIsKept) {
 }
 
 TEST_F(PinFixture, UnreadablePinFileFallsBackToTheDefaultNames) {
-  std::filesystem::create_directory(PinFile());  // a folder cannot be read as a file
-  ShowPinWindow(app);
-  ASSERT_EQ(t.msg.shown.size(), 1u);
-  EXPECT_EQ(t.msg.shown[0].icon, MsgIcon::Exclamation);
-  EXPECT_NE(t.msg.shown[0].text.find("pins.kvs"), std::string::npos);
-  EXPECT_EQ(app.ui.frmPin.cboPin[0].items, DefaultPinNames());
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(PinFile()); }, "pins.kvs"},
+      // Far larger than 15 names can be: refused before it is read.
+      {"an oversized file", [&] { WritePinFile("\r\nplate\r\n" + std::string(kPinFileMaxBytes, 'x')); },
+       "larger than"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(PinFile());
+    t.msg.clear();
+    UnloadPinWindow(app);
+    c.make();
+    ShowPinWindow(app);
+    ASSERT_EQ(t.msg.shown.size(), 1u);
+    EXPECT_EQ(t.msg.shown[0].icon, MsgIcon::Exclamation);
+    EXPECT_NE(t.msg.shown[0].text.find("pins.kvs"), std::string::npos);
+    EXPECT_NE(t.msg.shown[0].text.find(c.says), std::string::npos) << t.msg.shown[0].text;
+    EXPECT_EQ(app.ui.frmPin.cboPin[0].items, DefaultPinNames());
+  }
 }
 
 }  // namespace

@@ -109,12 +109,15 @@ void MakeEverythingNonDefault(App& app) {
   for (int i = 0; i <= 20; ++i) app.st.intPin[i] = (i * 5) % 15;
   auto& q = app.st.qt;
   q.intQTtype = 2;
-  double v = 1.001;
+  // Distinct values inside the quick-test window's limits (version 2, "Vg low").
+  const double values[] = {300, 12.5, 280, 7.25, -3.5, 20, 1.25, 1.5, 250.5, 5, 200,
+                           8,   -2,   15,  40,   6.5,  120, 9.5, 15, 62.5, 1.625, 100};
+  int k = 0;
   for (double* d : {&q.dblQTTVa1, &q.dblQTTVa1Proc, &q.dblQTTVa2, &q.dblQTTVa2Proc, &q.dblQTTVg, &q.dblQTTVgProc,
                     &q.dblQTTIa1Nom, &q.dblQTTIa2Nom, &q.dblQTPVa, &q.dblQTPVaProc, &q.dblQTPVs, &q.dblQTPVsProc,
                     &q.dblQTPVg, &q.dblQTPVgProc, &q.dblQTPIaNom, &q.dblQTPIsNom, &q.dblQTPRaNom, &q.dblQTPGmNom,
                     &q.dblQTPMuNom, &q.dblQTTRaNom, &q.dblQTTGmNom, &q.dblQTTMuNom})
-    *d = (v += 3.25);
+    *d = values[k++];
   app.ui.frmQTtriode.chkAppend.value = true;
   app.ui.frmQTpentode.chkAppend.value = false;
   auto& mx = app.st.mx;
@@ -262,7 +265,10 @@ TEST(SetupFile, MarkerWithMinusOneEndsTheFileQuietly) {
   }
 }
 
-TEST(SetupFile, DamagedFilesLoadUpToTheDamageAndSayWhere) {
+// A damaged file, or one holding a value the windows would not take if it
+// were typed, is refused whole: one warning names the file and the line, and
+// nothing of the set-up in use changes.
+TEST(SetupFile, DamagedFilesAreRefusedWholeAndSayWhere) {
   Started src;
   MakeEverythingNonDefault(src.app);
   const auto lines = Lines(src.Save("good.kvs"));
@@ -272,69 +278,131 @@ TEST(SetupFile, DamagedFilesLoadUpToTheDamageAndSayWhere) {
     ADD_FAILURE() << label;
     return std::size_t{0};
   };
+  auto value = [](std::int64_t v, const std::string& label) { return ValueLine(v, label); };
   const std::size_t stored = at("number of points in stored curve");
   const std::size_t live = at("number of points in actual curve");
+  const std::string qt = "Quick Test: triode ";
   struct Case {
     const char* what;
-    std::size_t line;  // 0-based line that is damaged
+    std::size_t line;         // 0-based line that is damaged
     std::string replacement;  // "<cut>": the file ends before this line
-    std::function<void(const App&)> check;
+    std::string where;        // how the warning names it ("" : "line N" of the damaged line)
   };
   const std::vector<Case> cases = {
-      {"cut short", 30, "<cut>", [](const App& a) { EXPECT_EQ(a.st.meas.intMeasType, 2); }},
-      {"no number", at("Variable 1 number of intervals"), "ten", [](const App& a) {
-         EXPECT_DOUBLE_EQ(a.st.meas.dblVar1Stop, 312.125);  // read before the damage
-         EXPECT_EQ(a.st.meas.intVar1Nintv, 30);             // the type's default
-       }},
-      {"type out of range", at("measurement type"), " 13            measurement type",
-       [](const App& a) { EXPECT_EQ(a.st.meas.intMeasType, 0); }},
-      {"stop beyond the type's limit", at("Variable 1 Stop (*1000)"), " 5000000      Variable 1 Stop (*1000)",
-       [](const App& a) { EXPECT_LE(a.st.meas.dblVar1Stop, a.st.meas.dblVar1StopMax); }},
-      {"too many stepping values", at("number of stepping variables"), " 22           number of stepping variables",
-       [](const App& a) { EXPECT_EQ(a.st.meas.intVar2Count, 1); }},
-      {"list position beyond its list", at("Y1 axis variable"), " 8            Y1 axis variable",
-       [](const App& a) { EXPECT_EQ(a.ui.Form1.cboY1Var.listIndex, 1); }},
-      {"pin beyond its list", at("pinning position  5 "), " 15           pinning position  5 ",
-       [](const App& a) {
-         EXPECT_EQ(a.st.intPin[4], 5);
-         EXPECT_EQ(a.st.intPin[5], 0);
-       }},
-      {"box state out of range", at("Grid check box"), " 7            Grid check box",
-       [](const App& a) { EXPECT_TRUE(a.ui.Form1.chkGrid.value); }},
-      {"more than 1000 rows", stored, " 1001         number of points in stored curve",
-       [](const App& a) { EXPECT_EQ(a.st.mx(1000, 0), -1); }},
-      {"row without seven numbers", stored + 3, " 1   2   3",
-       [](const App& a) {
-         EXPECT_EQ(a.st.mx(1001, 0), 1);  // two rows read, then ended
-         EXPECT_EQ(a.st.mx(1002, 0), -1);
-       }},
-      {"live block cut short", live + 3, "<cut>",
-       [](const App& a) {
-         EXPECT_EQ(a.st.mx(1, 0), 1);
-         EXPECT_EQ(a.st.mx(2, 0), -1);
-         EXPECT_EQ(a.st.mx(1006, 0), 0);  // the stored block before it is complete
-       }},
+      {"cut short", 30, "<cut>", "after line 30"},
+      {"no number", at("Variable 1 number of intervals"), "ten", ""},
+      {"type out of range", at("measurement type"), value(13, "measurement type"), ""},
+      {"stop beyond the type's limit", at("Variable 1 Stop (*1000)"), value(5000000, "Variable 1 Stop (*1000)"), ""},
+      {"too many stepping values", at("number of stepping variables"), value(22, "number of stepping variables"), ""},
+      {"list position beyond its list", at("Y1 axis variable"), value(8, "Y1 axis variable"), ""},
+      {"manual X axis beyond the type's limit", at("Xmax (*1000)"), value(1200000, "Xmax (*1000)"), ""},
+      {"pin beyond its list", at("pinning position  5 "), value(15, "pinning position  5 "), ""},
+      {"box state out of range", at("Grid check box"), value(7, "Grid check box"), ""},
+      {"quick-test anode set-point 5000 V", at(qt + "anode voltage setpoint (*1000)"),
+       value(5000000, qt + "anode voltage setpoint (*1000)"), ""},
+      {"quick-test grid +50 V", at(qt + "grid voltage setpoint (*1000)"),
+       value(50000, qt + "grid voltage setpoint (*1000)"), ""},
+      {"quick-test step -900 %", at(qt + "anode voltage step in procenten (*1000)"),
+       value(-900000, qt + "anode voltage step in procenten (*1000)"), ""},
+      {"quick-test step past the anode range", at(qt + "screen voltage setpoint (*1000)"),
+       value(990000, qt + "screen voltage setpoint (*1000)"), ""},
+      {"quick-test nominal gm above 100", at(qt + "nominal tranconductance (*1000)"),
+       value(100001, qt + "nominal tranconductance (*1000)"), ""},
+      {"more than 1000 rows", stored, value(1001, "number of points in stored curve"), ""},
+      {"row without seven numbers", stored + 3, " 1   2   3", ""},
+      {"a sign inside a row field", stored + 2, " 1   5-3   0   6300  -500   100000   150000 ", ""},
+      {"a plus inside a row field", stored + 2, " 1   7+9   0   6300  -500   100000   150000 ", ""},
+      {"live block cut short", live + 3, "<cut>", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Started dst;
-    dst.t.msg.answers.push_back(true);
+    dst.app.st.mx(0, 0) = 1;  // a measured curve that must survive
+    dst.app.st.mx(1, 0) = -1;
+    dst.app.st.mx(1000, 0) = 2;
+    dst.app.st.mx(1001, 0) = -1;
+    dst.app.st.qt.dblQTTVa1 = 300;
+    Redraw(dst.app);  // the load ends with a redraw, which scales the axes to the curves
+    std::string before = dst.Save("before.kvs");
     auto bad = lines;
     if (c.replacement == "<cut>")
       bad.resize(c.line);
     else
       bad[c.line] = c.replacement;
+    dst.t.msg.clear();
     dst.LoadBytes(Join(bad));
-    std::vector<std::string> warnings;
-    for (auto& m : dst.t.msg.shown)
-      if (!m.question) warnings.push_back(m.text);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("in.kvs"), std::string::npos) << warnings[0];
-    std::string lineRef = c.replacement == "<cut>" ? "after line " + std::to_string(c.line)
+    ASSERT_EQ(dst.t.msg.shown.size(), 1u) << "no question, one warning";
+    const std::string& w = dst.t.msg.shown[0].text;
+    EXPECT_EQ(dst.t.msg.shown[0].icon, MsgIcon::Exclamation);
+    EXPECT_NE(w.find("in.kvs"), std::string::npos) << w;
+    std::string where = !c.where.empty()                ? c.where
+                        : c.replacement == "<cut>" ? "after line " + std::to_string(c.line)
                                                    : "line " + std::to_string(c.line + 1);
-    EXPECT_NE(warnings[0].find(lineRef), std::string::npos) << warnings[0];
-    c.check(dst.app);
+    EXPECT_NE(w.find(where), std::string::npos) << w;
+    EXPECT_EQ(dst.Save("after.kvs"), before) << "nothing changed";
   }
+}
+
+// A file made with the external heater supply, opened by a user who keeps
+// the internal one (No to the question), is held to the internal supply's
+// limits: a heater sweep up to 22 V is refused then, with nothing changed.
+TEST(SetupFile, KeptHeaterSourceIsWhatTheFileIsCheckedWith) {
+  struct Case {
+    const char* what;
+    double stop;
+    bool loads;
+  };
+  for (const Case& c : {Case{"within 19.5 V", 12, true}, Case{"beyond 19.5 V", 22, false}}) {
+    SCOPED_TRACE(c.what);
+    Started src;
+    auto& f = src.app.ui.Form1;
+    src.app.st.meas.dblExtVheat = 24.5;
+    f.chkExtVheat.value = true;
+    ChkExtVheat_Click(src.app);
+    f.cboMeasType.select(8);  // heater sweep
+    CboMeasType_Click(src.app);
+    src.app.st.meas.dblVar1Stop = c.stop;
+    src.Save("ext.kvs");
+
+    Started dst;
+    std::string before = dst.Save("before.kvs");
+    dst.t.msg.clear();
+    dst.t.msg.answers.push_back(false);
+    dst.Load(src.t.dir.path() / "ext.kvs");
+    auto texts = dst.t.msg.texts();
+    ASSERT_EQ(texts.size(), c.loads ? 1u : 2u);
+    EXPECT_TRUE(dst.t.msg.shown[0].question);
+    EXPECT_FALSE(dst.app.ui.Form1.chkExtVheat.value);
+    if (c.loads) {
+      EXPECT_EQ(dst.app.st.meas.intMeasType, 8);
+      EXPECT_DOUBLE_EQ(dst.app.st.meas.dblVar1Stop, 12);
+    } else {
+      EXPECT_NE(texts[1].find("line 13 holds 22"), std::string::npos) << texts[1];
+      EXPECT_EQ(dst.Save("after.kvs"), before) << "nothing changed, the heater voltage included";
+    }
+  }
+}
+
+// The ends of the quick-test window's ranges load: the step may reach the
+// range end, the percentage may be 0, the nominal values their maxima.
+TEST(SetupFile, QuickTestValuesAtTheirLimitsLoad) {
+  Started src;
+  auto& q = src.app.st.qt;
+  q.dblQTTVa1 = 250;
+  q.dblQTTVa1Proc = 99.2;  // 250 - 248 = 2 V, the lowest anode voltage
+  q.dblQTTVa2 = 1000;
+  q.dblQTTVa2Proc = 0;
+  q.dblQTPVg = -50;
+  q.dblQTPVgProc = 100;  // -50 + 50 = 0 V, the top of the grid range
+  q.dblQTPGmNom = 100;
+  q.dblQTTMuNom = 1000;
+  std::string saved = src.Save("edge.kvs");
+  Started dst;
+  dst.Load(src.t.dir.path() / "edge.kvs");
+  EXPECT_TRUE(dst.t.msg.shown.empty()) << dst.t.msg.texts()[0];
+  EXPECT_DOUBLE_EQ(dst.app.st.qt.dblQTTVa1Proc, 99.2);
+  EXPECT_DOUBLE_EQ(dst.app.st.qt.dblQTPVgProc, 100);
+  EXPECT_EQ(dst.Save("again.kvs"), saved);
 }
 
 TEST(SetupFile, OddInputNeverCrashes) {
@@ -345,6 +413,21 @@ TEST(SetupFile, OddInputNeverCrashes) {
     EXPECT_EQ(s.t.msg.shown.size(), 1u);
     EXPECT_EQ(s.app.st.meas.intMeasType, 0);
   }
+}
+
+// A file far larger than any set-up is refused before it is read: one
+// warning, nothing taken over.
+TEST(SetupFile, OversizedFileIsRefusedUnread) {
+  Started src;
+  MakeEverythingNonDefault(src.app);
+  std::string bytes = src.Save("big.kvs");
+  while (bytes.size() <= kSetupFileMaxBytes) bytes += " 0            spare variable\r\n";
+  Started dst;
+  dst.LoadBytes(bytes);
+  ASSERT_EQ(dst.t.msg.shown.size(), 1u);
+  EXPECT_NE(dst.t.msg.shown[0].text.find("in.kvs"), std::string::npos);
+  EXPECT_NE(dst.t.msg.shown[0].text.find("larger than 1 MB"), std::string::npos) << dst.t.msg.shown[0].text;
+  EXPECT_EQ(dst.app.st.meas.intMeasType, 0);
 }
 
 TEST(SetupFile, FailedSaveKeepsTheOldFile) {

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tube library: saving one 1000-point measurement (at most 20 ms),
+// reading the table of a library of 10,000 measurements (the window's
+// part is in bench_library_window), matching 200 tubes into quads (at most
+// 1 s). Medians.
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "library/library.h"
+#include "library/matching.h"
+#include "support/fakes.h"
+
+namespace {
+
+using namespace kelvaro::library;
+
+Measurement Thousand() {
+  Measurement m;
+  m.measType = 3;
+  // About the size of a set-up file with a full live block.
+  const std::string line = " 125000        Variable 1 Start (*1000)\r\n";
+  m.setupText.reserve(1100 * line.size());
+  for (int i = 0; i < 1100; ++i) m.setupText.append(line.data(), line.size());
+  for (int r = 0; r < 1000; ++r) m.curves.push_back({1.0 + r / 100, 0.125 * r, 0.0625 * r, 6.3, -0.5, 200, 2.0 * r});
+  m.hwVersion = 2;
+  m.calGains.fill(1);
+  return m;
+}
+
+void BM_SaveMeasurement1000(benchmark::State& state) {
+  kelvaro::test::TempDir dir;
+  Library lib(dir.path() / "bench.sqlite");
+  Measurement m = Thousand();
+  int n = 0;
+  for (auto _ : state) lib.SaveMeasurement("12AX7", std::to_string(++n % 50), 2, m);
+}
+BENCHMARK(BM_SaveMeasurement1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_Entries10000(benchmark::State& state) {
+  kelvaro::test::TempDir dir;
+  Library lib(dir.path() / "bench.sqlite");
+  Measurement m;
+  m.curves = {{1, 1, 0, 6.3, -1, 0, 100}};
+  m.setupText.assign(400, 'x');
+  // Filling is not what is measured: no waiting for the disk meanwhile.
+  lib.db().exec("PRAGMA synchronous = OFF");
+  const std::string types[] = {"12AX7", "EL34"};
+  for (int i = 0; i < 10000; ++i) lib.SaveMeasurement(types[i % 2], std::to_string(i / 4), 2, m);
+  lib.db().exec("PRAGMA synchronous = FULL");
+  for (auto _ : state) benchmark::DoNotOptimize(lib.Entries());
+}
+BENCHMARK(BM_Entries10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A box of double triodes, Ia and gm of both sections scattered by 5 %
+// around the nominal, matched within 5 %.
+void BM_Match200Quads(benchmark::State& state) {
+  std::mt19937 rng(static_cast<unsigned>(state.range(0)));
+  std::normal_distribution<double> d(0, 0.05);
+  std::vector<std::vector<double>> v(200);
+  for (auto& t : v) t = {10.5 * (1 + d(rng)), 2.2 * (1 + d(rng)), 10.5 * (1 + d(rng)), 2.2 * (1 + d(rng))};
+  bool exact = true;
+  std::size_t sets = 0;
+  for (auto _ : state) {
+    auto r = MatchTubes(v, 4, 5);
+    exact = r.exact;
+    sets = r.sets.size();
+  }
+  state.counters["sets"] = static_cast<double>(sets);
+  state.counters["exact"] = exact;
+}
+BENCHMARK(BM_Match200Quads)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

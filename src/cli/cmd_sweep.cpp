@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// sweep: "Open Setup", "Heater on!", "Measure Curve", then the files asked for.
+#include <CLI/CLI.hpp>
+
+#include "cli/commands.h"
+#include "cli/outputs.h"
+#include "cli/session.h"
+
+namespace kelvaro::cli {
+namespace {
+
+class Sweep : public Command {
+ public:
+  void define(CLI::App& sub) override {
+    sub.add_option("--setup", setup_, "the set-up file (.kvs) to measure with")->required();
+    sub.add_flag("--heater-already-on", heaterOn_, "skip the heater ramp (the tube is warm)");
+    outputs_.define(sub);
+  }
+  bool paints() const override { return outputs_.paints(); }
+
+  int run(Session& s) override {
+    int rc = outputs_.check(s);
+    if (rc == kExitOk) rc = s.openSetup(setup_);
+    if (rc == kExitOk) rc = s.connect();
+    if (rc == kExitOk) rc = s.heatUp(heaterOn_);
+    if (rc == kExitOk) rc = s.sweep();
+    s.shutDown();
+    // After a fault or an interruption nothing is written: the files keep
+    // what they held.
+    if (rc != kExitOk) return rc;
+    return outputs_.write(s);
+  }
+
+ private:
+  std::string setup_;
+  bool heaterOn_ = false;
+  OutputOptions outputs_;
+};
+
+}  // namespace
+
+CommandInfo SweepCommand() {
+  return {"sweep", "measure the curves of a set-up file and write the files asked for", Make<Sweep>};
+}
+
+}  // namespace kelvaro::cli

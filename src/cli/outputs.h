@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The files a sweep or a stored set-up can be written to: the set-up with
+// its curves ("Save Setup"), the points as CSV, the plot, and the three
+// layouts of "Save Data".
+#pragma once
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace kelvaro::cli {
+
+class Session;
+
+struct OutputOptions {
+  std::string saveSetup;
+  std::string csv;
+  std::string plot;
+  std::string plotSize;  // "WxH"
+  std::string exportLayout;  // list, block or matrix
+  std::string param = "Ia";
+  std::string exportOut;
+  bool noText = false;
+
+  void define(CLI::App& sub);
+  bool paints() const { return !plot.empty(); }
+  // Before anything is measured: the options fit together and every file's
+  // folder exists, so a long sweep is not lost to a typing error.
+  int check(Session& s);
+  // Writes every file asked for; each is written whole or not at all. The
+  // first failure's exit code, after trying them all.
+  int write(Session& s);
+
+ private:
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace kelvaro::cli

@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/library_app.h"
+
+#include <cmath>
+#include <limits>
+
+#include "common/number_text.h"
+#include "common/text_file.h"
+#include "files/setup_file.h"
+#include "library/tube_presets.h"
+#include "quicktest/quicktest_window_logic.h"
+
+namespace kelvaro::library {
+namespace {
+
+Figure Fig(int section, const char* name, const Label& value, const std::string& unit, const Label* percent) {
+  Figure f;
+  f.section = section;
+  f.name = name;
+  f.shown = value.caption;
+  f.unit = unit;
+  f.percent = percent ? percent->caption : std::string();
+  double x = 0;
+  if (ParseNumber(f.shown, x)) {
+    // The window switches units with the size of a value; the library keeps
+    // one unit per figure so that tubes compare.
+    if (unit == "(ohm)") x /= 1000;
+    if (unit == "(uA/V)") x /= 1000;
+    f.value = x;
+  }
+  return f;
+}
+
+bool Measured(const MeasurementMatrix& mx, int row) { return std::lround(mx(row, 0)) > 0; }
+
+// Lets a preset go through the window's own checks while collecting their
+// "adjusted" warnings into one.
+class AdjustCollector : public IMessages {
+ public:
+  explicit AdjustCollector(IMessages* next) : next_(next) {}
+  void show(const std::string& text, MsgIcon icon) override {
+    if (text == kQTAdjustedMessage)
+      adjusted = true;
+    else if (next_)
+      next_->show(text, icon);
+  }
+  bool askYesNo(const std::string& text) override { return next_ && next_->askYesNo(text); }
+  bool adjusted = false;
+
+ private:
+  IMessages* next_;
+};
+
+void Through(App& app, const std::vector<std::pair<TextBox*, std::pair<int, double>>>& boxes,
+             void (*check)(App&, int)) {
+  AdjustCollector collect(app.sv.msg);
+  IMessages* old = app.sv.msg;
+  app.sv.msg = &collect;
+  for (auto& [box, cv] : boxes) {
+    box->text = FieldText(cv.second);
+    check(app, cv.first);
+  }
+  app.sv.msg = old;
+  if (collect.adjusted) app.warn(kQTAdjustedMessage);
+}
+
+std::string CsvField(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string q = "\"";
+  for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+}  // namespace
+
+bool MeasurementFromApp(const App& app, Measurement& out, std::string& problem) {
+  const auto& mx = app.st.mx;
+  out = {};
+  for (int r = MeasurementMatrix::kLive; r < MeasurementMatrix::kStored && Measured(mx, r); ++r) {
+    CurvePoint p;
+    for (int c = 0; c < 7; ++c) p[c] = mx(r, c);
+    out.curves.push_back(p);
+  }
+  if (out.curves.empty()) {
+    problem = "there is no measured curve to save";
+    return false;
+  }
+  if (!SetupFileText(app, out.setupText, problem)) return false;
+  out.measType = app.st.meas.intMeasType;
+  out.hwVersion = app.st.cal.intVersion;
+  for (int k = 1; k <= 10; ++k) out.calGains[k - 1] = app.st.cal.gain(k);
+  return true;
+}
+
+bool QuickTestFromApp(const App& app, QuickKind kind, QuickTest& out, std::string& problem) {
+  out = {};
+  out.kind = kind;
+  const auto& q = app.st.qt;
+  if (kind == QuickKind::Triode) {
+    const auto& w = app.ui.frmQTtriode;
+    if (!w.window.loaded || w.lblIa1.caption == kQTNoValue) {
+      problem = "the triode quick test shows no result; run \"Test\" first";
+      return false;
+    }
+    out.settings = {{"Va1", q.dblQTTVa1}, {"Va1 step %", q.dblQTTVa1Proc}, {"Va2", q.dblQTTVa2},
+                    {"Va2 step %", q.dblQTTVa2Proc}, {"Vg", q.dblQTTVg}, {"Vg step %", q.dblQTTVgProc}};
+    out.nominal = {{"Ia1", q.dblQTTIa1Nom}, {"Ia2", q.dblQTTIa2Nom}, {"Ra", q.dblQTTRaNom},
+                   {"gm", q.dblQTTGmNom}, {"mu", q.dblQTTMuNom}};
+    out.figures = {
+        Fig(1, "Va", w.lblVa1, "(V)", nullptr),
+        Fig(1, "Ia", w.lblIa1, "(mA)", &w.lblIa1Proc),
+        Fig(1, "Ra", w.lblVa1Ia1, w.lblVa1Ia1ohm.caption, &w.lblRa1Proc),
+        Fig(1, "gm", w.lblIa1Vg, w.lblIa1VgmA.caption, &w.lblGm1Proc),
+        Fig(1, "mu", w.lblMu1, "", &w.lblMu1Proc),
+        Fig(2, "Va", w.lblVa2, "(V)", nullptr),
+        Fig(2, "Ia", w.lblIa2, "(mA)", &w.lblIa2Proc),
+        Fig(2, "Ra", w.lblVa2Ia2, w.lblVa2Ia2ohm.caption, &w.lblRa2Proc),
+        Fig(2, "gm", w.lblIa2Vg, w.lblIa2VgmA.caption, &w.lblGm2Proc),
+        Fig(2, "mu", w.lblMu2, "", &w.lblMu2Proc),
+    };
+  } else {
+    const auto& w = app.ui.frmQTpentode;
+    if (!w.window.loaded || w.lblIa.caption == kQTNoValue) {
+      problem = "the pentode quick test shows no result; run \"Test\" first";
+      return false;
+    }
+    out.settings = {{"Va", q.dblQTPVa}, {"Va step %", q.dblQTPVaProc}, {"Vs", q.dblQTPVs},
+                    {"Vs step %", q.dblQTPVsProc}, {"Vg", q.dblQTPVg}, {"Vg step %", q.dblQTPVgProc}};
+    out.nominal = {{"Ia", q.dblQTPIaNom}, {"Is", q.dblQTPIsNom}, {"Ra", q.dblQTPRaNom},
+                   {"gm", q.dblQTPGmNom}, {"mu", q.dblQTPMuNom}};
+    out.figures = {
+        Fig(1, "Va", w.lblVa, "(V)", nullptr),
+        Fig(1, "Vs", w.lblVs, "(V)", nullptr),
+        Fig(1, "Ia", w.lblIa, "(mA)", &w.lblIaProc),
+        Fig(1, "Is", w.lblIs, "(mA)", &w.lblIsProc),
+        Fig(1, "Ra", w.lblVaIa, w.lblVaIaohm.caption, &w.lblRaProc),
+        Fig(1, "gm", w.lblIaVg, w.lblIaVgmA.caption, &w.lblGmProc),
+        Fig(1, "mu", w.lblMu1, "", &w.lblMuProc),
+        Fig(1, "dIa/dVs", w.lblIaVs, w.lblIaVsmA.caption, nullptr),
+        Fig(1, "dIs/dVa", w.lblIsVa, w.lblIsVamA.caption, nullptr),
+        Fig(1, "Rs", w.lblVsIs, w.lblVsIsohm.caption, nullptr),
+        Fig(1, "dIs/dVg", w.lblIsVg, w.lblIsVgmA.caption, nullptr),
+        Fig(1, "mu2", w.lblMu2, "", nullptr),
+    };
+  }
+  return true;
+}
+
+int SectionsFor(const std::vector<Preset>& presets, const std::string& type, const QuickTest* qt) {
+  if (const Preset* p = FindPreset(presets, type)) return p->sections;
+  if (qt && qt->kind == QuickKind::Triode)
+    for (const auto& f : qt->figures)
+      if (f.section == 2 && f.name == "Ia" && f.value && *f.value > 0) return 2;
+  return 1;
+}
+
+bool OpenMeasurement(App& app, const Measurement& m) {
+  auto s = app.st.intMeasStat;
+  if (s == kHeating || s == kFullHeat || s == kHeaterOff || s == kMeasuring) {
+    // As with "Open Setup": the stored set-points must not replace the plan
+    // of a loop that is running.
+    app.warn("A stored measurement cannot be opened while the heater is being switched or a curve is being "
+             "measured. Wait until it has finished, or abort it, and open it again.");
+    return false;
+  }
+  std::string problem;
+  bool ok = OpenSetupLines(app, SplitLines(m.setupText), problem);
+  if (!ok) app.warn("The stored measurement could not be opened: " + problem + ". Nothing has been changed.");
+  Redraw(app);
+  return ok;
+}
+
+void LoadAsStored(App& app, const Measurement& m) {
+  auto& mx = app.st.mx;
+  const int room = MeasurementMatrix::kDerived - MeasurementMatrix::kStored - 1;
+  int n = std::min<int>(static_cast<int>(m.curves.size()), room);
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < 7; ++c) mx(MeasurementMatrix::kStored + i, c) = m.curves[i][c];
+  mx(MeasurementMatrix::kStored + n, 0) = -1;
+  Redraw(app);
+}
+
+void ApplyPresetTriode(App& app, const Preset& p) {
+  EnsureTriodeLoaded(app);
+  auto& w = app.ui.frmQTtriode;
+  // A single triode has no second section: its supply goes to the lowest
+  // voltage the instrument allows and its current has no nominal value.
+  double va2 = p.sections == 2 ? p.va : QTAnodeRange(app.st.cal.intVersion).min;
+  Through(app,
+          {{&w.txtVa1, {kQTVa1, p.va}},
+           {&w.txtVa2, {kQTVa2, va2}},
+           {&w.txtVg, {kQTVg, p.vg}},
+           {&w.txtIa1Nom, {kQTIa1Nom, p.ia}},
+           {&w.txtIa2Nom, {kQTIa2Nom, p.sections == 2 ? p.ia : 0}},
+           {&w.txtRaNom, {kQTRaNom, p.ra}},
+           {&w.txtGmNom, {kQTGmNom, p.gm}},
+           {&w.txtMuNom, {kQTMuNom, p.mu}}},
+          CheckFieldsTriode);
+}
+
+void ApplyPresetPentode(App& app, const Preset& p) {
+  EnsurePentodeLoaded(app);
+  auto& w = app.ui.frmQTpentode;
+  Through(app,
+          {{&w.txtVa, {kQTVa1, p.va}},
+           {&w.txtVs, {kQTVa2, p.vs}},
+           {&w.txtVg, {kQTVg, p.vg}},
+           {&w.txtIaNom, {kQTIa1Nom, p.ia}},
+           {&w.txtIsNom, {kQTIa2Nom, p.is}},
+           {&w.txtRaNom, {kQTRaNom, p.ra}},
+           {&w.txtGmNom, {kQTGmNom, p.gm}},
+           {&w.txtMuNom, {kQTMuNom, p.mu}}},
+          CheckFieldsPentode);
+}
+
+MatchOutcome MatchLibrary(Library& lib, const std::string& type, QuickKind kind,
+                          const std::vector<std::string>& figures, int setSize, double tolerancePercent) {
+  MatchOutcome out;
+  auto tests = lib.LatestQuickTests(type, kind);
+  int sections = 1;
+  for (const auto& [tube, qt] : tests) sections = std::max(sections, kind == QuickKind::Triode ? tube.sections : 1);
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  for (const auto& [tube, qt] : tests) {
+    MatchTube t;
+    t.tube = tube;
+    auto value = [&](int section, const std::string& name) {
+      for (const auto& f : qt.figures)
+        if (f.section == section && f.name == name && f.value) return *f.value;
+      return none;
+    };
+    for (int s = 1; s <= sections; ++s)
+      for (const auto& name : figures) t.values.push_back(value(s, name));
+    if (sections == 2 && tube.sections == 2) {
+      t.balance = 0;
+      for (const auto& name : figures) {
+        double a = value(1, name), b = value(2, name), mean = (a + b) / 2;
+        if (std::isfinite(a) && std::isfinite(b) && mean != 0)
+          t.balance = std::max(t.balance, std::fabs(a - b) / 2 / std::fabs(mean) * 100);
+      }
+    }
+    out.tubes.push_back(std::move(t));
+  }
+  std::vector<std::vector<double>> values;
+  for (const auto& t : out.tubes) values.push_back(t.values);
+  out.result = MatchTubes(values, setSize, tolerancePercent);
+  return out;
+}
+
+std::string EntriesCsv(const std::vector<Entry>& entries) {
+  std::string s = "type,label,sections,date,entry,figures,notes\r\n";
+  for (const auto& e : entries) {
+    s += CsvField(e.tube.type) + "," + CsvField(e.tube.label) + "," + std::to_string(e.tube.sections) + "," +
+         CsvField(e.takenAt) + "," + CsvField(e.what) + "," + CsvField(e.summary) + "," + CsvField(e.tube.notes) +
+         "\r\n";
+  }
+  return s;
+}
+
+}  // namespace kelvaro::library

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Between the running program and the tube library: what a save takes from
+// the main window and the quick-test windows, what opening an entry puts
+// back, presets into the quick-test windows, and matching over the stored
+// quick tests.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "library/library.h"
+#include "library/matching.h"
+#include "shell/app.h"
+
+namespace kelvaro::library {
+
+// The measurement as it stands: the set-up file text exactly as "Save
+// Setup" writes it, the measured points of the live curve set, the hardware
+// version and gains. False with a reason when there is nothing to save or
+// a value does not fit the set-up file.
+bool MeasurementFromApp(const App& app, Measurement& out, std::string& problem);
+
+// The last quick test of that kind, as its window shows it. False when the
+// window shows no result.
+bool QuickTestFromApp(const App& app, QuickKind kind, QuickTest& out, std::string& problem);
+
+// Sections of a tube of that type: the preset's, else what the quick test
+// shows (a triode with a second section current), else 1.
+int SectionsFor(const std::vector<Preset>& presets, const std::string& type, const QuickTest* qt);
+
+// Opens a stored measurement into the main window as "Open Setup" would
+// (with the same messages), then redraws. False when refused or damaged.
+bool OpenMeasurement(App& app, const Measurement& m);
+// Puts the measurement's curves into the stored curve set, to compare with
+// the live one, then redraws.
+void LoadAsStored(App& app, const Measurement& m);
+
+// Fills the quick-test window's settings and nominal boxes from a preset
+// through the window's own checks (one warning when something was adjusted
+// to the instrument's ranges). The steps' percentages are kept.
+void ApplyPresetTriode(App& app, const Preset& p);
+void ApplyPresetPentode(App& app, const Preset& p);
+
+// Matching over the newest quick test of each tube of a type.
+struct MatchTube {
+  Tube tube;
+  std::vector<double> values;  // chosen figures of section 1, then section 2
+  double balance = -1;         // own section balance in %, -1 for one section
+};
+struct MatchOutcome {
+  std::vector<MatchTube> tubes;  // by label
+  MatchResult result;            // indices into tubes
+};
+// Figures are named "Ia", "gm", "Ra", "mu" and, for pentodes, "Is".
+MatchOutcome MatchLibrary(Library& lib, const std::string& type, QuickKind kind,
+                          const std::vector<std::string>& figures, int setSize, double tolerancePercent);
+
+// The library table as CSV (RFC 4180: fields with commas, quotes or line
+// breaks quoted, quotes doubled), header first, CR LF line ends.
+std::string EntriesCsv(const std::vector<Entry>& entries);
+
+}  // namespace kelvaro::library

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Set-up files for the command-line tests, made as the main window makes
+// them, and the reference: the same set-up measured by the program's own
+// operations on the in-process simulated instrument.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/number_text.h"
+#include "common/text_file.h"
+#include "files/data_export.h"
+#include "files/points_csv.h"
+#include "files/setup_file.h"
+#include "measure/measurement_run.h"
+#include "measure/measurement_setup.h"
+#include "measure/measurement_types.h"
+#include "windows/main_window_logic.h"
+#include "windows/startup.h"
+#include "sim/sim_serial_port.h"
+#include "support/fakes.h"
+
+namespace kelvaro::clitest {
+
+namespace fs = std::filesystem;
+
+// Anode curves: Va from 0 to `stop` in `nintv` intervals, one curve per
+// grid voltage in `steps`, typed into the main window and saved.
+inline void WriteAnodeSetup(const fs::path& file, const std::string& steps = "-1 -2", int nintv = 4,
+                            double stop = 200) {
+  test::TestApp t;
+  StartUp(t.app);
+  auto& f = t.app.ui.Form1;
+  f.cboMeasType.select(kTypeVaVg);
+  CboMeasType_Click(t.app);
+  f.txtMeasStart.text = "0";
+  f.txtMeasStop.text = FieldText(stop);
+  f.txtMeasNintv.text = std::to_string(nintv);
+  ProcessFields(t.app);
+  f.txtVar2.text = steps;
+  ProcessVar2String(t.app);
+  std::string text, problem;
+  ASSERT_TRUE(SetupFileText(t.app, text, problem)) << problem;
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(file, text, error)) << error;
+}
+
+// The program's own session on the simulated instrument: start-up in a fresh
+// folder, "Open Setup", "Heater on!", "Measure Curve".
+struct ProgramRun : test::TestApp {
+  explicit ProgramRun(const fs::path& setup) : port(instrument, clock) {
+    app.sv.serial = &port;
+    StartUp(app);
+    sim::MatchCalibration(instrument, app.st.cal.intVersion, app.st.cal.activeRa(), app.st.cal.activeRs());
+    dialog.paths.push_back(setup.string());
+    EXPECT_TRUE(LoadSetupFile(app));
+    CmdMeasStart_Click(app);
+    EXPECT_EQ(app.st.intMeasStat, kReady);
+    CmdMeasStart_Click(app);
+    EXPECT_EQ(app.st.intMeasStat, kReady);
+  }
+  std::string csv() const { return PointsCsvText(app.st.mx); }
+  std::string setupFile() const {
+    std::string text, problem;
+    EXPECT_TRUE(SetupFileText(app, text, problem)) << problem;
+    return text;
+  }
+  sim::Instrument instrument;
+  sim::SimSerialPort port;
+};
+
+}  // namespace kelvaro::clitest

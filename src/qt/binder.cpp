@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qt/widget_kit.h"
+
 namespace kelvaro::qt {
 namespace {
 
@@ -24,6 +26,17 @@ void PushCommon(QWidget* w, const Control& c) {
   // widget's own flag instead.
   if (w->isHidden() == c.visible) w->setVisible(c.visible);
   if (w->isEnabled() != c.enabled) w->setEnabled(c.enabled);
+}
+
+// A screen reader hears what a person sees: a value label its value, a
+// control named by its caption the caption it shows now. A name given apart
+// from the caption ("Var1 log") stays.
+void FollowCaption(QWidget* w, const QString& before, const QString& after) {
+  if (w->property("valueOf").isValid()) {
+    w->setAccessibleName(ValueName(w, after));
+  } else if (w->accessibleName().isEmpty() || w->accessibleName() == before) {
+    w->setAccessibleName(after);
+  }
 }
 
 }  // namespace
@@ -37,6 +50,10 @@ QWidget* FormBinder::widget(const std::string& name) const {
 void FormBinder::push() {
   for (auto& e : entries_)
     if (e.widget) e.push(e.widget);
+  // A value whose unit label may have changed after it was pushed.
+  for (auto& e : entries_)
+    if (auto* l = qobject_cast<QLabel*>(e.widget.data()); l && l->property("valueUnit").toString().startsWith('@'))
+      if (QString n = ValueName(l, l->text()); n != l->accessibleName()) l->setAccessibleName(n);
   pushWindow();
 }
 
@@ -60,7 +77,10 @@ void FormBinder::bindOne(const char* name, Label& c) {
   if (!w) return;
   entries_.push_back({name, w, [&c](QWidget* x) {
                         auto* l = static_cast<QLabel*>(x);
-                        if (l->text() != Q(c.caption)) l->setText(Q(c.caption));
+                        if (l->text() != Q(c.caption)) {
+                          FollowCaption(l, l->text(), Q(c.caption));
+                          l->setText(Q(c.caption));
+                        }
                         PushCommon(l, c);
                       }});
 }
@@ -85,7 +105,10 @@ void FormBinder::bindOne(const char* name, Button& c) {
   if (!w) return;
   entries_.push_back({name, w, [&c](QWidget* x) {
                         auto* b = static_cast<QAbstractButton*>(x);
-                        if (b->text() != Q(c.caption)) b->setText(Q(c.caption));
+                        if (b->text() != Q(c.caption)) {
+                          FollowCaption(b, b->text(), Q(c.caption));
+                          b->setText(Q(c.caption));
+                        }
                         PushCommon(b, c);
                       }});
 }
@@ -101,7 +124,10 @@ void FormBinder::bindOne(const char* name, CheckBox& c) {
                           QSignalBlocker bl(b);
                           b->setChecked(c.value);
                         }
-                        if (!c.caption.empty() && b->text() != Q(c.caption)) b->setText(Q(c.caption));
+                        if (!c.caption.empty() && b->text() != Q(c.caption)) {
+                          FollowCaption(b, b->text(), Q(c.caption));
+                          b->setText(Q(c.caption));
+                        }
                         PushCommon(b, c);
                       }});
 }
@@ -119,7 +145,10 @@ void FormBinder::bindOne(const char* name, OptionButton& c) {
                           QSignalBlocker bl(b);
                           b->setChecked(c.value);
                         }
-                        if (!c.caption.empty() && b->text() != Q(c.caption)) b->setText(Q(c.caption));
+                        if (!c.caption.empty() && b->text() != Q(c.caption)) {
+                          FollowCaption(b, b->text(), Q(c.caption));
+                          b->setText(Q(c.caption));
+                        }
                         PushCommon(b, c);
                       }});
 }

@@ -60,7 +60,7 @@ void CalibrationWindow::build() {
     s->setGeometry(Tw(1740), Tw(y), Tw(7680), Tw(390));
     s->installEventFilter(this);
     auto* v = Text(cal, IndexedName("lblCalVal", k).c_str(), 9540, y + 30, 1080);
-    v->setAccessibleName((name == "-" ? QString("Row %1").arg(row + 1) : name) + " value");
+    ReadsValue(v, name == "-" ? QString("Row %1").arg(row + 1) : name);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
 

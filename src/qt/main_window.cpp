@@ -349,6 +349,9 @@ void MainWindow::build() {
                          "cboCompliance", "txtDelay", "cmdMeasStart", "cmdMeasStop", "chkBeep", "cmdQT"};
   for (std::size_t i = 1; i < std::size(order); ++i)
     setTabOrder(findChild<QWidget*>(order[i - 1]), findChild<QWidget*>(order[i]));
+  // Labels that show a value the program sets say it.
+  for (const char* name : {"lblXUnit", "lblY1Unit", "lblY2Unit", "lblRemaining"})
+    if (auto* l = findChild<QLabel*>(name)) ReadsValue(l, QString(AccessibleNameOf(name)));
 
   // Captions come from the control data; accessible names of captioned
   // controls follow their caption.

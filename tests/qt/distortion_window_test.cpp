@@ -105,6 +105,11 @@ TEST(DistortionWindow, OpensAsFixedDialogCommitsAndAnalyzes) {
     EXPECT_EQ(w->findChild<QLabel*>("lblVaDC")->text(), "140");
     EXPECT_EQ(w->findChild<QLabel*>("lblPtubeDCUnit")->text(), "W");
     EXPECT_EQ(w->findChild<QLabel*>("lblFftdB1")->text(), "-27.6");  // 20 log10(1/24) at 1 V signal
+    // A screen reader hears each result with what it is and its unit.
+    EXPECT_EQ(w->findChild<QLabel*>("lblVaDC")->accessibleName(), "Va DC 140 V");
+    EXPECT_EQ(w->findChild<QLabel*>("lblPtubeDC")->accessibleName(),
+              "P tube " + w->findChild<QLabel*>("lblPtubeDC")->text() + " W");
+    EXPECT_EQ(w->findChild<QLabel*>("lblFftdB1")->accessibleName(), "2nd Level (dBc) -27.6");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "curves.txt"));
 
     if (const char* shots = std::getenv("KELVARO_SCREENSHOTS")) {

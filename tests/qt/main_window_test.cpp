@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <set>
 
 #include "link/command_strings.h"
 #include "measure/measurement_run.h"
@@ -380,6 +381,29 @@ TEST(MainWindow, LastFolderIsKeptAcrossRuns) {
   Pump();
   ASSERT_EQ(dialog.dirs.size(), 2u);
   EXPECT_EQ(dialog.dirs.back(), runs.string());
+}
+
+// A screen reader hears the start button's caption in every state, and the
+// progress beside the bar while a sweep runs.
+TEST(MainWindowSweep, StartButtonIsHeardByItsCurrentCaption) {
+  Harness h;
+  auto* start = h.find<QPushButton>("cmdMeasStart");
+  EXPECT_EQ(start->accessibleName(), "Heater on !");
+  std::set<std::string> heard;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    EXPECT_EQ(start->accessibleName(), start->text());
+    heard.insert(start->accessibleName().toStdString());
+  });
+  watch.start(0);
+  h.click("cmdMeasStart");
+  ASSERT_EQ(h.app().st.intMeasStat, kReady);
+  EXPECT_EQ(start->accessibleName(), "Measure Curve");
+  EXPECT_TRUE(heard.count("Heating ...")) << "heard during the ramp";
+  h.click("cmdMeasStop");
+  EXPECT_EQ(start->accessibleName(), "Heater on!");
+  // A name given apart from the caption stays.
+  EXPECT_EQ(h.find("optTitleTop")->accessibleName(), "Title location top");
 }
 
 }  // namespace

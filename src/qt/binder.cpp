@@ -41,6 +41,15 @@ void FollowCaption(QWidget* w, const QString& before, const QString& after) {
 
 }  // namespace
 
+void OnStateChange(QAbstractButton* button, QObject* context, std::function<void()> op) {
+  const bool option = qobject_cast<QRadioButton*>(button) != nullptr;
+  // Runs after the binder's own handler, which was connected first.
+  QObject::connect(button, &QAbstractButton::toggled, context, [option, op = std::move(op)](bool on) {
+    if (option && !on) return;
+    op();
+  });
+}
+
 QWidget* FormBinder::widget(const std::string& name) const {
   for (auto& e : entries_)
     if (e.name == name) return e.widget;
@@ -88,7 +97,9 @@ void FormBinder::bindOne(const char* name, Label& c) {
 void FormBinder::bindOne(const char* name, TextBox& c) {
   auto* w = root_->findChild<QLineEdit*>(name);
   if (!w) return;
-  QObject::connect(w, &QLineEdit::textEdited, w, [&c](const QString& s) { c.text = s.toStdString(); });
+  // Every change of the text (typed, pasted, or set through the accessibility
+  // interface) goes into the data; the program's own are pushed blocked.
+  QObject::connect(w, &QLineEdit::textChanged, w, [&c](const QString& s) { c.text = s.toStdString(); });
   entries_.push_back({name, w, [&c](QWidget* x) {
                         auto* l = static_cast<QLineEdit*>(x);
                         if (l->text() != Q(c.text)) {
@@ -116,8 +127,9 @@ void FormBinder::bindOne(const char* name, Button& c) {
 void FormBinder::bindOne(const char* name, CheckBox& c) {
   auto* w = root_->findChild<QCheckBox*>(name);
   if (!w) return;
-  // clicked() is emitted for user actions only, before the window's own slot.
-  QObject::connect(w, &QCheckBox::clicked, w, [&c](bool on) { c.value = on; });
+  // The program's own changes are pushed with signals blocked, so toggled()
+  // comes from the user or an assistive tool, before the window's own slot.
+  QObject::connect(w, &QCheckBox::toggled, w, [&c](bool on) { c.value = on; });
   entries_.push_back({name, w, [&c](QWidget* x) {
                         auto* b = static_cast<QCheckBox*>(x);
                         if (b->isChecked() != c.value) {
@@ -138,7 +150,14 @@ void FormBinder::bindOne(const char* name, OptionButton& c) {
   // Radio buttons are not auto-exclusive here: the logic decides which ones
   // are selected, so a click sets this one and the window's slot clears the rest.
   w->setAutoExclusive(false);
-  QObject::connect(w, &QRadioButton::clicked, w, [&c](bool) { c.value = true; });
+  QObject::connect(w, &QRadioButton::toggled, w, [w, &c](bool on) {
+    if (!on) {
+      // Clicking the selected button leaves it selected.
+      QSignalBlocker b(w);
+      w->setChecked(true);
+    }
+    c.value = true;
+  });
   entries_.push_back({name, w, [&c](QWidget* x) {
                         auto* b = static_cast<QRadioButton*>(x);
                         if (b->isChecked() != c.value) {

@@ -114,7 +114,7 @@ void CalibrationWindow::connectEvents() {
   // operation runs.
   for (int i = 0; i <= 2; ++i) {
     auto* o = findChild<QRadioButton*>(IndexedName("optVersion", i).c_str());
-    connect(o, &QRadioButton::clicked, this, [this, i] { run([i](App& a) { OptVersion_Click(a, i); }); });
+    OnStateChange(o, this, [this, i] { run([i](App& a) { OptVersion_Click(a, i); }); });
   }
   for (const char* name : {"txt_V1_Ra", "txt_V1_Rs", "txt_V2_Ra", "txt_V2_Rs", "txt_V3_Ra", "txt_V3_Rs"}) {
     auto* e = findChild<QLineEdit*>(name);

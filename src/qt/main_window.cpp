@@ -381,7 +381,10 @@ void MainWindow::act(const std::function<void()>& op) {
 void MainWindow::connectButton(const char* name, std::function<void()> op) {
   auto* b = findChild<QAbstractButton*>(name);
   if (!b) return;
-  connect(b, &QAbstractButton::clicked, this, [this, op = std::move(op)] { act(op); });
+  if (b->isCheckable())
+    OnStateChange(b, this, [this, op = std::move(op)] { act(op); });
+  else
+    connect(b, &QAbstractButton::clicked, this, [this, op = std::move(op)] { act(op); });
 }
 
 void MainWindow::connectWindowButton(const char* name) {

@@ -322,7 +322,7 @@ void QuickTestWindow::connectEvents() {
           [this, triode] { run(triode ? &QTTCmdReport_Click : &QTPCmdReport_Click); });
   // The switch box of the other test; the own one only shows which is in use.
   auto* sw = Named<QCheckBox>(this, triode ? "chkPentode" : "chkTriode");
-  connect(sw, &QCheckBox::clicked, this, [this, triode] {
+  OnStateChange(sw, this, [this, triode] {
     Program& p = program_;
     (triode ? QTTChkPentode_Click : QTPChkTriode_Click)(p.app);
     p.pushAll();

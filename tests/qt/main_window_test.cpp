@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -404,6 +406,55 @@ TEST(MainWindowSweep, StartButtonIsHeardByItsCurrentCaption) {
   EXPECT_EQ(start->accessibleName(), "Heater on!");
   // A name given apart from the caption stays.
   EXPECT_EQ(h.find("optTitleTop")->accessibleName(), "Title location top");
+}
+
+// What dictation tools and on-screen keyboards do: text set through the
+// accessibility interface is committed like typed text, and a state toggled
+// through it is noticed, once per change, as a click is.
+TEST(MainWindowCommit, TextAndStatesSetThroughTheAccessibilityInterface) {
+  Harness h;
+  auto* box = h.find<QLineEdit>("txtDelay");
+  QAccessibleInterface* acc = QAccessible::queryAccessibleInterface(box);
+  ASSERT_NE(acc, nullptr);
+  acc->setText(QAccessible::Value, "2");
+  h.enter("txtDelay");
+  EXPECT_EQ(h.app().st.meas.dblDelay, 2);
+  EXPECT_EQ(box->text(), "2");
+
+  // The heater-supply box asks its question at every change of state.
+  auto* ext = h.find<QCheckBox>("chkExtVheat");
+  auto* extAcc = QAccessible::queryAccessibleInterface(ext);
+  ASSERT_NE(extAcc, nullptr);
+  ASSERT_NE(extAcc->actionInterface(), nullptr);
+  const std::string question =
+      "Changing the heater supply source will force a restart of the GUI. Do you want to continue?";
+  h.msg.clear();
+  extAcc->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  Pump();
+  EXPECT_EQ(h.msg.texts(), std::vector<std::string>{question});
+  EXPECT_TRUE(h.app().ui.Form1.chkExtVheat.value);
+  EXPECT_TRUE(h.find("txtVheat")->isVisible());
+  h.msg.clear();
+  h.click(ext);  // by mouse: once as well
+  EXPECT_EQ(h.msg.texts(), std::vector<std::string>{question});
+  EXPECT_FALSE(h.app().ui.Form1.chkExtVheat.value);
+
+  // An option button of Save Data selected through the interface.
+  h.click("cmdSave");
+  auto* save = h.program->window("frmSaveData");
+  ASSERT_NE(save, nullptr);
+  auto* opt = save->findChild<QRadioButton*>("Option13");
+  ASSERT_NE(opt, nullptr);
+  auto* optAcc = QAccessible::queryAccessibleInterface(opt);
+  optAcc->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  Pump();
+  const auto& opts = h.app().ui.frmSaveData.Option1;
+  for (int i = 0; i < static_cast<int>(opts.size()); ++i) EXPECT_EQ(opts[i].value, i == 3) << i;
+  // Toggling the selected one again leaves it selected.
+  optAcc->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  Pump();
+  EXPECT_TRUE(opt->isChecked());
+  EXPECT_TRUE(opts[3].value);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "measure/measurement_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -24,14 +25,21 @@ void FaultToGround(App& app) {
   GotoGroundState(app);
 }
 
-// Waits up to `seconds`, sleeping 100 ms and servicing events in each pass;
-// ends as soon as intMeasStat is no longer `state`.
+// Waits up to `seconds`, serving events as they arrive (at most 100 ms
+// apart); ends as soon as intMeasStat is no longer `state`. The deadline is
+// counted from the start, so waking early for events never stretches or
+// shortens a wait (the heater ramp keeps its one-second steps).
 void WaitWhileState(App& app, double seconds, int state) {
   IClock& clock = *app.sv.clock;
   const double start = clock.seconds();
-  while (app.st.intMeasStat == state && clock.seconds() - start < seconds - kSlack) {
-    clock.sleepMs(kPollMs);
-    app.processEvents();
+  for (;;) {
+    const double left = seconds - (clock.seconds() - start);
+    if (app.st.intMeasStat != state || left <= kSlack) break;
+    const int ms = std::clamp(static_cast<int>(std::ceil(left * 1000 - 1e-6)), 1, kPollMs);
+    if (app.sv.pump)
+      app.sv.pump->serveEventsFor(clock, ms);
+    else
+      clock.sleepMs(ms);
   }
 }
 

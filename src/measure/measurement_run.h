@@ -51,6 +51,12 @@ class MeasurementLoopScope : public IEventPump {
   void processEvents() override {
     if (outer_) outer_->processEvents();
   }
+  void serveEventsFor(IClock& clock, int ms) override {
+    if (outer_)
+      outer_->serveEventsFor(clock, ms);
+    else
+      clock.sleepMs(ms);
+  }
 
  private:
   App& app_;

@@ -12,7 +12,7 @@
 namespace kelvaro::qt {
 
 Program::Program(ProgramOptions options) : options_(std::move(options)) {
-  pump_ = std::make_unique<QtEventPump>([this] { pushAll(); });
+  pump_ = std::make_unique<QtEventPump>([this] { pushAll(); }, options_.clock == nullptr);
   view_ = std::make_unique<QtView>([this](const char* f) { repaint(f); });
   messages_.beforeShow = [this] { pushAll(); };
   if (!options_.workDir.empty()) app.workDir = options_.workDir;

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <cmath>
 
 #include "files/file_choice.h"
@@ -111,6 +113,22 @@ void QtTone::beep(int hz, int ms) {
 void QtEventPump::processEvents() {
   if (pushAll_) pushAll_();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtEventPump::serveEventsFor(IClock& clock, int ms) {
+  if (!realTime_) {
+    IEventPump::serveEventsFor(clock, ms);
+    return;
+  }
+  if (pushAll_) pushAll_();
+  // Blocks until an event arrives (a click, a repaint, an assistive tool's
+  // query) or the time-out's timer fires, then serves what is pending.
+  QEventLoop loop;
+  QTimer timeout;
+  timeout.setSingleShot(true);
+  QObject::connect(&timeout, &QTimer::timeout, &loop, [] {});
+  timeout.start(ms);
+  loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace kelvaro::qt

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "qt/main_window_harness.h"
@@ -70,6 +71,21 @@ TEST(MessageBoxes, CaptionIconAndButtonsFollowTheKindOfMessage) {
   EXPECT_EQ(seen.defaultButton, QMessageBox::No);
   // The windows are brought up to date before every box.
   EXPECT_EQ(pushes, 5);
+}
+
+// A loop's wait on the real clock ends when an event arrives, not at its
+// time-out, so a click or an assistive tool's query is served at once.
+TEST(EventPump, AWaitEndsWhenAnEventArrives) {
+  test_support::Qapp();
+  QtClock clock;
+  QtEventPump pump({}, true);
+  bool fired = false;
+  QTimer::singleShot(20, [&] { fired = true; });
+  QElapsedTimer t;
+  t.start();
+  while (!fired && t.elapsed() < 20000) pump.serveEventsFor(clock, 10000);
+  EXPECT_TRUE(fired);
+  EXPECT_LT(t.elapsed(), 5000) << "waited for the time-out";
 }
 
 }  // namespace

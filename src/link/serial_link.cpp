@@ -48,6 +48,12 @@ bool OpenLink(App& app, bool& blnFault) {
     blnFault = true;
     return false;
   }
+  // Said once in the debug window, where the traffic's timing is watched.
+  auto& note = app.ui.frmCom.lblLinkNote;
+  if (const std::string n = port->openNote(); !n.empty() && note.caption.empty()) {
+    note.caption = n;
+    note.visible = true;
+  }
   return true;
 }
 

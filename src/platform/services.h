@@ -29,6 +29,10 @@ class ISerialPort {
   // Blocks (without servicing the user interface) until a character is waiting
   // or ms milliseconds have passed. True when a character is waiting.
   virtual bool waitForInput(int ms) = 0;
+  // What the last open() could not arrange though the port works (a driver
+  // that refuses low-latency mode), with what the user can do about it; ""
+  // when everything went as asked.
+  virtual std::string openNote() const { return {}; }
 };
 
 // Elapsed time and sleeping. The tests use a virtual clock that advances on
@@ -45,6 +49,14 @@ class IEventPump {
  public:
   virtual ~IEventPump() = default;
   virtual void processEvents() = 0;
+  // Serves events while up to `ms` milliseconds of `clock` pass, returning
+  // as soon as one has been served, so a click or an assistive tool's query
+  // is answered at once. The caller keeps its own deadline. Without a way to
+  // wait on events: sleep, then serve what is pending.
+  virtual void serveEventsFor(IClock& clock, int ms) {
+    clock.sleepMs(ms);
+    processEvents();
+  }
 };
 
 enum class MsgIcon { None, Exclamation, Question };

@@ -21,6 +21,7 @@ class QtSerialPort : public ISerialPort {
   explicit QtSerialPort(std::string device);
   bool open(int portNumber) override;
   std::string errorText() const override { return error_; }
+  std::string openNote() const override { return note_; }
   bool isOpen() const override { return port_.isOpen(); }
   void close() override;
   void writeChar(char c) override;
@@ -32,6 +33,10 @@ class QtSerialPort : public ISerialPort {
   QSerialPort port_;
   std::string device_;
   std::string error_;
+  std::string note_;
+  // Puts the open port into low-latency mode where the driver allows it;
+  // otherwise says why, with the command that does it.
+  std::string LowLatency(const std::string& device);
 };
 
 }  // namespace kelvaro::qt

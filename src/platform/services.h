@@ -124,6 +124,13 @@ class PlotCanvas {
     double x = 1, y = 1;
   };
   virtual FigureScale figureScale() const { return {}; }
+  // Width of `s` in x units as text() draws it; negative on a surface that
+  // cannot measure text.
+  virtual double textWidth(const std::string& s, const PlotFont& font) {
+    (void)s;
+    (void)font;
+    return -1;
+  }
 };
 
 // Tells the window layer that a window's controls changed and should be shown

@@ -54,7 +54,7 @@ void DistortionWindow::build() {
   for (auto& b : boxes) {
     Caption(setup, b.label, Line(150, y, 900));
     auto* e = Make<QLineEdit>(setup, b.name, b.label, Twips(1080, y - 15, 1215, 330));
-    if (std::string(b.name) == "txtVsupply") e->setAlignment(Qt::AlignRight);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(e, &QLineEdit::editingFinished, this, &DistortionWindow::commitFields);
     Caption(setup, b.unit, Line(2370, y, 700));
     y += 450;
@@ -81,8 +81,10 @@ void DistortionWindow::build() {
 
   // AC Analysis: averages, gain and the harmonic table.
   auto* ac = Frame(this, "frmAnalysis", "AC Analysis", Twips(3375, 60, 6270, 4935));
-  const int col[4] = {1140, 2400, 3660, 4920};
-  const int cw = 1140;
+  // Four columns 1200 twips apart, so the last one's "%" stays inside the
+  // frame and the headings do not run together.
+  const int col[4] = {1140, 2340, 3540, 4740};
+  const int cw = 1080;
   const int gap = 75;  // between a value and its unit
   Caption(ac, "AVG", Line(150, 360, 900));
   Value(ac, "lblVaAV", "Va AVG", col[0], 360, cw, "V");
@@ -94,7 +96,12 @@ void DistortionWindow::build() {
   Caption(ac, "x", Line(col[0] + cw + gap, 780, 300));
 
   const char* heads[4] = {"Ampl (V)", "Pwr (mW)", "Level (dBc)", "Distortion (%)"};
-  for (int c = 0; c < 4; ++c) Caption(ac, heads[c], Line(col[c] - 150, 1320, cw + 300), Qt::AlignHCenter);
+  for (int c = 0; c < 4; ++c) {
+    // A heading wider than its column wraps onto a second line above it.
+    auto* h = Caption(ac, heads[c], Twips(col[c] - 60, 1080, cw + 120, 540));
+    h->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    h->setWordWrap(true);
+  }
   auto* rule = new QFrame(ac);
   rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
   rule->setGeometry(Tw(120), Tw(1650), Tw(6030), Tw(30));

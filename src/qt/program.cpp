@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/program.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 #include "qt/main_window.h"
 #include "qt/serial_port.h"
@@ -57,8 +60,35 @@ Program::~Program() {
   }
 }
 
+namespace {
+
+// Start-up's messages ("A new calibration file has been created", a damaged
+// file) wait until the main window shows its lists and texts; a question
+// cannot wait and goes through at once.
+class HeldMessages : public IMessages {
+ public:
+  explicit HeldMessages(IMessages& real) : real_(real) {}
+  void show(const std::string& text, MsgIcon icon) override { held_.emplace_back(text, icon); }
+  bool askYesNo(const std::string& text) override { return real_.askYesNo(text); }
+  bool askYesNoDefaultNo(const std::string& text) override { return real_.askYesNoDefaultNo(text); }
+  void release() {
+    for (auto& [text, icon] : held_) real_.show(text, icon);
+    held_.clear();
+  }
+
+ private:
+  IMessages& real_;
+  std::vector<std::pair<std::string, MsgIcon>> held_;
+};
+
+}  // namespace
+
 void Program::start() {
+  IMessages* real = app.sv.msg;
+  HeldMessages held(*real);
+  app.sv.msg = &held;
   StartUp(app);
+  app.sv.msg = real;
   if (simInstrument_) {
     // The simulated instrument is the one the calibration file describes.
     const auto& cal = app.st.cal;
@@ -66,6 +96,8 @@ void Program::start() {
   }
   pushAll();
   main_->show();
+  QCoreApplication::processEvents();
+  held.release();
 }
 
 FormBinder* Program::form(const std::string& name) const {

@@ -231,6 +231,11 @@ void QImageCanvas::text(double x, double y, const std::string& s, const PlotFont
   p.drawText(QPointF(at.x(), at.y() + ascent_), QString::fromStdString(s));
 }
 
+double QImageCanvas::textWidth(const std::string& s, const PlotFont& font) {
+  const double px = QFontMetricsF(resolveFont(font)).horizontalAdvance(QString::fromStdString(s));
+  return px * std::fabs(right_ - left_) / width_;
+}
+
 bool QImageCanvas::saveBitmap(const std::string& path, std::string& error) {
   finish();
   QByteArray bytes;

@@ -25,15 +25,37 @@ using test_support::Harness;
 using test_support::Pump;
 using test_support::Qapp;
 
+// Records what the main window showed when each message came up.
+struct WitnessedMessages : test::MessageRecorder {
+  void show(const std::string& text, MsgIcon icon) override {
+    if (witness) witness();
+    MessageRecorder::show(text, icon);
+  }
+  std::function<void()> witness;
+};
+
 TEST(MainWindow, OpensWithListsAndClosesCleanly) {
   Qapp();
   test::TempDir dir;
-  test::MessageRecorder msg;
+  WitnessedMessages msg;
   ProgramOptions opt;
   opt.messages = &msg;
   opt.workDir = dir.path();
   Program p(opt);
+  // The first message comes up over a finished window, not its placeholders.
+  bool shown = false;
+  int iaEntries = 0;
+  QString start;
+  msg.witness = [&] {
+    shown = p.mainWindow()->isVisible();
+    iaEntries = p.mainWindow()->findChild<QComboBox*>("cboIaRange")->count();
+    start = p.mainWindow()->findChild<QLineEdit*>("txtMeasStart")->text();
+  };
   p.start();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(iaEntries, 9);
+  EXPECT_NE(start, "Text1");
+  EXPECT_FALSE(start.isEmpty());
   auto* w = p.mainWindow();
   ASSERT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Kelvaro (v6.1)");

@@ -230,6 +230,8 @@ TEST_F(CliTest, ExitCodes) {
       {{"--port", "11", "ping"}, 1, "--port"},
       {{"ping", "--simulator"}, 1, "--simulator"},  // a global option after the command
       {{"--simulator", "sweep"}, 1, "--setup is required"},
+      {{"--simulator", "quicktest", "--setup", "anode.kvs"}, 1, "Exactly 1 option from [--triode,--pentode]"},
+      {{"--simulator", "quicktest", "--setup", "anode.kvs", "--triode", "--pentode"}, 1, "2 were given"},
       {{"--simulator", "export", "--setup", "anode.kvs", "--plot", "p.gif"}, 1, "not \"p.gif\""},
       {{"--simulator", "export", "--setup", "anode.kvs", "--export", "list"}, 1, "--out"},
       {{"--help"}, 0, "Usage: kelvaro-cli"},

@@ -158,7 +158,9 @@ int Session::heatUp(bool heaterAlreadyOn) {
     st.intMeasStat = kHeating;
     DoPing(app);
     if (st.intMeasStat == kIdle) return kExitLink;
+    // As if the ramp had run: the heater is at its full level.
     st.intMeasStat = kReady;
+    st.progress.heaterPercent = 100;
     app.ui.Form1.ProgressBar1.value = 100;
     CommandUpdate(app);
   } else {

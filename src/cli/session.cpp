@@ -80,6 +80,7 @@ Session::Session(const GlobalOptions& o, const Frontend& f, std::ostream& o_out,
   app.sv.pump = &pump_;
   app.sv.tone = &tone_;
   app.sv.canvas = &canvas_;
+  app.sv.traffic = &traffic;
 }
 
 Session::~Session() { shutDown(); }

@@ -235,7 +235,8 @@ TEST_F(CliTest, ExitCodes) {
       {{"--simulator", "export", "--setup", "anode.kvs", "--plot", "p.gif"}, 1, "not \"p.gif\""},
       {{"--simulator", "export", "--setup", "anode.kvs", "--export", "list"}, 1, "--out"},
       {{"--help"}, 0, "Usage: kelvaro-cli"},
-      {{"--simulator", "ping"}, 0, "supply 19.5 V"},
+      {{"--simulator", "ping"}, 0, "supply 19.5 V, negative supply -14.98 V\n"},
+      {{"--simulator", "ping", "--json"}, 0, "\"vneg_v\":-14.98046875,"},
       {{"--device", "/dev/kelvaro-none", "ping"}, 2,
        "could not be opened: /dev/kelvaro-none: No such file or directory\n"
        "kelvaro-cli: Fix Connection with Kelvaro and Restart Measurement\n"},

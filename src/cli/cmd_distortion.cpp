@@ -10,6 +10,7 @@
 #include "cli/session.h"
 #include "common/number_text.h"
 #include "distortion/distortion_window_logic.h"
+#include "model/model_window_logic.h"
 
 namespace kelvaro::cli {
 namespace {
@@ -58,6 +59,10 @@ class Distortion : public Command {
     sub.add_option("--bias", bias_, "grid bias (V)")->check(CLI::Number);
     sub.add_option("--signal", signal_, "grid signal, peak (V)")->check(CLI::Number);
     sub.add_flag("--json", json_, "print every result as JSON");
+    std::vector<std::string> laws;
+    for (const auto& l : TubeLaws()) laws.push_back(l.key);
+    sub.add_option("--model", model_, "analyse this tube law fitted to the family instead of the measured curves")
+        ->check(CLI::IsMember(laws));
   }
 
   int run(Session& s) override {
@@ -69,6 +74,13 @@ class Distortion : public Command {
     ShowDistortionWindow(app);
     DistortionResults r;
     bool ok = app.ui.frmDist.window.loaded;
+    if (ok && !model_.empty()) {
+      // As the Model window's Fit, then the window's "Use the fitted model".
+      std::vector<std::string> refusal;
+      ok = FitLiveBlock(app, *LawFromKey(model_), refusal);
+      for (const auto& m : refusal) app.warn(m);
+      app.ui.frmDist.chkDistModel.value = ok;
+    }
     if (ok) {
       auto& w = app.ui.frmDist;
       // Typed into the window's boxes and taken over as a commit does,
@@ -104,7 +116,7 @@ class Distortion : public Command {
   }
 
  private:
-  std::string setup_, supply_, load_, bias_, signal_;
+  std::string setup_, supply_, load_, bias_, signal_, model_;
   bool json_ = false;
 };
 

@@ -9,7 +9,9 @@ namespace kelvaro::cli {
   X(Sweep)                      \
   X(QuickTest)                  \
   X(Distortion)                 \
-  X(Export)
+  X(Export)                     \
+  X(Fit)                        \
+  X(Match)
 
 #define KELVARO_DECLARE(Name) CommandInfo Name##Command();
 KELVARO_CLI_COMMANDS(KELVARO_DECLARE)

@@ -66,9 +66,7 @@ int PlannedPoints(const App& app) {
 
 }  // namespace
 
-bool InMeasurementLoop(const App& app) {
-  return dynamic_cast<const MeasurementLoopScope*>(app.sv.pump) != nullptr;
-}
+bool InMeasurementLoop(const App& app) { return app.st.intLoopsRunning > 0; }
 
 void DoPing(App& app) {
   bool blnFault = false;

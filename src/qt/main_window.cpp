@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
-#include <exception>
 
 #include "graph/derived_traces.h"
 #include "graph/overlays.h"
@@ -30,27 +29,6 @@
 
 namespace kelvaro::qt {
 namespace {
-
-// The port once the main window is closed: nothing reaches the instrument any
-// more, whatever a loop that is still winding down tries to send.
-class ClosedPort : public ISerialPort {
- public:
-  bool open(int) override { return false; }
-  std::string errorText() const override { return "the program is closing"; }
-  bool isOpen() const override { return false; }
-  void close() override {}
-  void writeChar(char) override {}
-  int waiting() override { return 0; }
-  int readChar() override { return -1; }
-  bool waitForInput(int) override { return false; }
-};
-
-// No message boxes after the window has gone.
-class SilentMessages : public IMessages {
- public:
-  void show(const std::string&, MsgIcon) override {}
-  bool askYesNo(const std::string&) override { return false; }
-};
 
 // "MS Sans Serif" where it exists, otherwise a plain sans serif of the desktop.
 QFont FormFont(double points, bool bold = false) {
@@ -263,7 +241,7 @@ MainWindow::MainWindow(Program& program) : program_(program) {
 MainWindow::~MainWindow() {
   program_.unregisterForm("Form1");
   if (auto* c = program_.plotCanvas()) c->onChanged = nullptr;
-  if (closing_ && !shutDown_) ShutDown(program_.app);
+  if (close_.begun() && !close_.finished()) ShutDown(program_.app);
 }
 
 void MainWindow::build() {
@@ -333,6 +311,9 @@ void MainWindow::build() {
   Control<QCheckBox>(misc, "chkExtVheat", 14, 74, 22, 22)->setAccessibleName("Ext. heater supply");
   Control<QLabel>(misc, "lblExtVheat", 36, 76, 150, 18)->setAlignment(Qt::AlignCenter);
   Box(misc, "txtVheat", 196, 74, 70);
+  Control<QPushButton>(misc, "cmdModel", 295, 70, 93, 30);
+  Control<QPushButton>(misc, "cmdLibrary", 10, 100, 183, 24, "Library");
+  Control<QPushButton>(misc, "cmdSaveLibrary", 205, 100, 183, 24, "Save to Library");
   Control<QPushButton>(misc, "cmdOpenSetup", 10, 128, 183, 34);
   Control<QPushButton>(misc, "cmdSaveSetup", 205, 128, 183, 34);
 
@@ -422,15 +403,8 @@ void MainWindow::build() {
 }
 
 void MainWindow::act(const std::function<void()>& op) {
-  auto& app = program_.app;
-  try {
-    op();
-  } catch (const std::exception& e) {
-    app.warn(std::string("The operation could not be completed: ") + e.what());
-  } catch (...) {
-    app.warn("The operation could not be completed.");
-  }
-  if (!closing_) program_.pushAll();
+  RunWindowOperation(program_.app, op);
+  if (!close_.begun()) program_.pushAll();
 }
 
 void MainWindow::connectButton(const char* name, std::function<void()> op) {
@@ -456,7 +430,7 @@ void MainWindow::watchBox(QLineEdit* box) {
 }
 
 void MainWindow::commit(QLineEdit* box) {
-  if (closing_ || committing_ || box->isReadOnly()) return;
+  if (close_.begun() || committing_ || box->isReadOnly()) return;
   committing_ = true;
   std::string name = box->objectName().toStdString();
   act([this, &name] { CommitBox(program_.app, name); });
@@ -494,7 +468,7 @@ void MainWindow::connectEvents() {
   connectButton("cmdStore", [&app] { CmdStore_Click(app); });
   connectButton("cmdClear", [&app] { CmdClear_Click(app); });
   for (const char* name : {"cmdDebugCom", "cmdCalibration", "cmdSave", "cmdSavePlot", "cmdOpenSetup", "cmdSaveSetup",
-                           "cmdPinsOn", "cmdQT", "cmdDistortion"})
+                           "cmdPinsOn", "cmdQT", "cmdDistortion", "cmdModel", "cmdLibrary", "cmdSaveLibrary"})
     connectWindowButton(name);
 
   auto onList = [this](const char* name, std::function<void()> op) {
@@ -511,7 +485,7 @@ void MainWindow::connectEvents() {
   if (auto* c = program_.plotCanvas()) c->onChanged = [this] { plot_->update(); };
   plot_->onSurface = [this, &app](QSize size, double dpr) {
     auto* c = program_.plotCanvas();
-    if (!c || closing_ || (c->logicalSize() == size && c->devicePixelRatio() == dpr)) return;
+    if (!c || close_.begun() || (c->logicalSize() == size && c->devicePixelRatio() == dpr)) return;
     c->resize(size.width(), size.height(), dpr);
     act([&app] { Redraw(app); });
   };
@@ -520,50 +494,24 @@ void MainWindow::connectEvents() {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   e->accept();
-  if (closing_) return;
+  if (close_.begun()) return;
   saveWindowPlace();
-  closing_ = true;
-  auto& app = program_.app;
-  // The port closes now, without a word to the instrument.
-  if (app.sv.serial && app.sv.serial->isOpen()) app.sv.serial->close();
-  bool looping = InMeasurementLoop(app);
-  if (looping) {
-    // A heater ramp, sweep or quick test is servicing events below this
-    // event. It ends at its next look at the state; what it still tries to
-    // send goes nowhere and its fault messages are not shown.
-    closedPort_ = std::make_unique<ClosedPort>();
-    silent_ = std::make_unique<SilentMessages>();
-    app.sv.serial = closedPort_.get();
-    app.sv.msg = silent_.get();
-    app.st.intMeasStat = kIdle;
-  }
   program_.unregisterForm("Form1");
-  app.ui.Form1.window.visible = false;
-  // Hide every window now; unloading them (which deletes their widgets) waits
-  // until no loop started from one of them is on the stack.
-  for (WindowState* w : {&app.ui.frmCom.window, &app.ui.frmCal.window, &app.ui.frmQTtriode.window,
-                         &app.ui.frmQTpentode.window, &app.ui.frmDist.window, &app.ui.frmSaveData.window,
-                         &app.ui.frmSavePlot.window, &app.ui.frmPin.window})
-    w->visible = false;
+  auto& app = program_.app;
+  const bool waitForLoop = close_.begin(app);
   program_.pushAll();
-  if (looping) {
-    auto* poll = new QTimer(this);
-    connect(poll, &QTimer::timeout, this, [this, poll] {
-      if (InMeasurementLoop(program_.app)) return;
-      poll->stop();
-      finishShutDown();
-    });
-    poll->start(0);
-  } else {
-    finishShutDown();
+  if (!waitForLoop) {
+    close_.finishWhenIdle(app);
+    program_.pushAll();
+    return;
   }
-}
-
-void MainWindow::finishShutDown() {
-  if (shutDown_) return;
-  shutDown_ = true;
-  ShutDown(program_.app);
-  program_.pushAll();
+  auto* poll = new QTimer(this);
+  connect(poll, &QTimer::timeout, this, [this, poll] {
+    if (!close_.finishWhenIdle(program_.app)) return;
+    poll->stop();
+    program_.pushAll();
+  });
+  poll->start(0);
 }
 
 }  // namespace kelvaro::qt

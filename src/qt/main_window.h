@@ -9,6 +9,7 @@
 
 #include "qt/binder.h"
 #include "qt/widget_kit.h"
+#include "windows/closing.h"
 
 class QLineEdit;
 class QPrinter;
@@ -99,24 +100,18 @@ class MainWindow : public QWidget {
   void connectButton(const char* name, std::function<void()> op);
   void connectWindowButton(const char* name);
   void watchBox(QLineEdit* box);
-  // Runs an operation of an event, then shows the data it changed. A C++
-  // exception never leaves the event.
+  // Runs an operation of an event (RunWindowOperation), then shows the data
+  // it changed.
   void act(const std::function<void()>& op);
   void commit(QLineEdit* box);
-  void finishShutDown();
 
   Program& program_;
   FormBinder binder_;
   PlotView* plot_ = nullptr;
   struct Chrome;
   std::unique_ptr<Chrome> chrome_;
-  bool closing_ = false;
-  bool shutDown_ = false;
   bool committing_ = false;
-  // Stand in for the port and the message boxes once the window is closed
-  // while a measurement loop is still winding down.
-  std::unique_ptr<ISerialPort> closedPort_;
-  std::unique_ptr<IMessages> silent_;
+  MainWindowClose close_;
 };
 
 }  // namespace kelvaro::qt

@@ -337,7 +337,7 @@ void MainWindow::rebuildRecent() {
 }
 
 void MainWindow::updateStatus() {
-  if (!chrome_ || closing_) return;
+  if (!chrome_ || close_.begun()) return;
   Chrome& c = *chrome_;
   auto& app = program_.app;
   // A file the dialog handed out and that now exists was opened or saved.
@@ -413,7 +413,7 @@ void MainWindow::showFirstSession() {
 }
 
 bool MainWindow::catchEscape(QObject*, QEvent* e) {
-  if (e->type() != QEvent::KeyPress || closing_ || !chrome_) return false;
+  if (e->type() != QEvent::KeyPress || close_.begun() || !chrome_) return false;
   auto* k = static_cast<QKeyEvent*>(e);
   const int state = program_.app.st.intMeasStat;
   if (k->key() != Qt::Key_Escape || !InMeasurementLoop(program_.app) || (state != kMeasuring && state != kHeating))

@@ -67,6 +67,7 @@ struct Form1Controls {
   TextBox txtDegree{{}, "3"};
   TextBox txtPmax{{}, "0"};
   Button cmdStore{{}, "Store"}, cmdClear{{}, "Clear"}, cmdDistortion{{}, "Distortion"};
+  Button cmdModel{{}, "Model"};
 
   template <class V>
   void visit(V&& v) {
@@ -99,6 +100,7 @@ struct Form1Controls {
     v("optTitleTop", optTitleTop); v("optTitleGraph", optTitleGraph); v("optTitleOff", optTitleOff);
     v("txtDegree", txtDegree); v("txtPmax", txtPmax); v("cmdStore", cmdStore); v("cmdClear", cmdClear);
     v("cmdDistortion", cmdDistortion);
+    v("cmdModel", cmdModel);
   }
 };
 

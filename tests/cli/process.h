@@ -34,11 +34,10 @@ class Child {
       : out_(dir / (tag + ".out")), err_(dir / (tag + ".err")) {
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
-    // A previous run's files must not be read as this one's before the
-    // child has truncated them.
-    std::error_code ec;
-    fs::remove(out_, ec);
-    fs::remove(err_, ec);
+    // Emptied here, not only in the child: a wait that starts before the
+    // child runs must not read what an earlier process left in the files
+    // (an old device path would point at another test's instrument).
+    for (const fs::path& p : {out_, err_}) ::close(::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
     pid_ = ::fork();
     if (pid_ == 0) {
       int o = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

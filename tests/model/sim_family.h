@@ -35,8 +35,9 @@ inline void FillSimPentode(MeasurementMatrix& mx, const std::vector<double>& vgs
 }
 
 // A sweep of type "I (Va , Vg) with Vs, Vh constant" on the simulated
-// instrument, tube `tube`, Va from 0 to vaStop in `intervals` steps, one
-// curve per stepping value of `steps` ("-1 -2 -3"), screen at vs.
+// instrument, tube `tube`, Va from the lowest start the set-up takes to
+// vaStop in `intervals` steps, one curve per stepping value of `steps`
+// ("-1 -2 -3"), screen at vs.
 struct SimSweep : SimApp {
   SimSweep(const std::string& tube, double vaStop, int intervals, const std::string& steps, double vs) {
     instrument.setTube(tube);
@@ -46,7 +47,7 @@ struct SimSweep : SimApp {
     app.ui.Form1.cboMeasType.select(2);
     CboMeasType_Click(app);
     auto& m = app.st.meas;
-    m.dblVar1Start = 0;
+    m.dblVar1Start = m.dblVar1StartMin;
     m.dblVar1Stop = vaStop;
     m.intVar1Nintv = intervals;
     m.dblConst1 = vs;

@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "link/serial_link.h"
+#include "measure/instrument_link.h"
 #include "qt/qt_services.h"
 #include "qt/serial_port.h"
 #include "sim/pty_server.h"

@@ -3,13 +3,11 @@
 // live in src/cli/; this file gives them Qt's serial port and plot drawing.
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QImage>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "cli/cli.h"
-#include "qt/qimage_canvas.h"
+#include "qt/plot_export.h"
 #include "qt/serial_port.h"
 
 namespace {
@@ -17,32 +15,6 @@ namespace {
 int gArgc = 1;
 char gArg0[] = "kelvaro-cli";
 char* gArgv[] = {gArg0, nullptr};
-
-bool SavePng(kelvaro::App& app, const std::string& path, int width, int height, std::string& error) {
-  kelvaro::qt::QImageCanvas canvas(width, height);
-  kelvaro::PlotCanvas* shown = app.sv.canvas;
-  app.sv.canvas = &canvas;
-  kelvaro::Redraw(app);
-  app.sv.canvas = shown;
-  // Written beside the target and renamed into place: never half a picture.
-  std::filesystem::path target(path);
-  std::filesystem::path tmp = target;
-  tmp += ".part";
-  if (!canvas.image().save(QString::fromStdString(tmp.string()), "PNG")) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    error = "the picture could not be written";
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, target, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    error = ec.message();
-    return false;
-  }
-  return true;
-}
 
 // Qt's own chatter (a missing runtime folder and the like) is not for the
 // terminal of a command-line program; only its errors are passed on.
@@ -61,10 +33,13 @@ int main(int argc, char** argv) {
   f.serialPort = [](const std::string& device) -> std::unique_ptr<kelvaro::ISerialPort> {
     return std::make_unique<kelvaro::qt::QtSerialPort>(device);
   };
-  f.savePlot = SavePng;
-  f.plotFormats = {".png"};
-  f.plotWidth = kelvaro::qt::QImageCanvas::kWidth;
-  f.plotHeight = kelvaro::qt::QImageCanvas::kHeight;
+  f.savePlot = [](kelvaro::App& app, const std::string& path, int width, int height, std::string& error) {
+    return kelvaro::qt::ExportPlot(app, path, QSize(width, height), error);
+  };
+  f.plotFormats = {".png", ".svg", ".pdf", ".bmp"};
+  const QSize size = kelvaro::qt::DefaultPlotSize();
+  f.plotWidth = size.width();
+  f.plotHeight = size.height();
   f.prepare = [&qapp](bool painting) {
     if (painting) {
       // Pictures are drawn off screen; a terminal program opens no window.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/pty_server.h"
+#include "sim/tcp_server.h"
 
 namespace {
 
@@ -17,17 +18,19 @@ std::atomic<bool> gStop{false};
 void OnSignal(int) { gStop = true; }
 
 void Usage(std::ostream& o) {
-  o << "usage: kelvaro-sim [--paced] [--tube=NAME] [--version=N] [--supply=VOLTS] [--fault=KIND:N:AT]\n"
+  o << "usage: kelvaro-sim [--paced] [--tube=NAME] [--version=N] [--supply=VOLTS] [--tcp=PORT] [--fault=KIND:N:AT]\n"
        "  --paced          pace every character at 9600 baud (1.04 ms), like the real line\n"
        "  --tube=NAME      simulated tube:";
   for (const auto& t : kelvaro::sim::KnownTubes()) o << ' ' << t.name;
   o << " (default " << kelvaro::sim::KnownTubes().front().name << ")\n"
        "  --version=N      hardware version 1 (300 V), 2 (1000 V, default) or 3 (50 V)\n"
        "  --supply=VOLTS   the instrument's supply voltage (default 19.5)\n"
+       "  --tcp=PORT       serve as a raw TCP serial bridge on 127.0.0.1:PORT instead\n"
+       "                   (0: any free port); the first line is then tcp:127.0.0.1:PORT\n"
        "  --fault=KIND:N:AT  a link fault on the N-th command (counted from 0) at its\n"
        "                   character AT: silence, wrong-echo, cut-result or bad-hex\n"
        "  --version        alone: print the tool's version\n"
-       "Prints the pseudo-terminal's device on the first line, then serves until stopped.\n";
+       "Prints the device to open on the first line, then serves until stopped.\n";
 }
 
 // "silence:12:1" -> Silence on command 12 from character 1.
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
   double supply = 19.5;
   std::string tube = kelvaro::sim::KnownTubes().front().name;
   std::vector<kelvaro::sim::Fault> faults;
+  int tcpPort = -1;  // serve on a pseudo-terminal
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i], v;
     if (a == "--paced") {
@@ -98,6 +102,14 @@ int main(int argc, char** argv) {
         std::cerr << "kelvaro-sim: the supply must be a voltage between 0 and 100, not \"" << v << "\"\n";
         return 2;
       }
+    } else if (Value(argc, argv, i, "--tcp", v)) {
+      char* end = nullptr;
+      long p = std::strtol(v.c_str(), &end, 10);
+      if (end == v.c_str() || *end || p < 0 || p > 65535) {
+        std::cerr << "kelvaro-sim: --tcp wants a port number (0 for any free one), not \"" << v << "\"\n";
+        return 2;
+      }
+      tcpPort = static_cast<int>(p);
     } else if (Value(argc, argv, i, "--fault", v)) {
       kelvaro::sim::Fault f{};
       if (!ParseFault(v, f)) {
@@ -119,18 +131,32 @@ int main(int argc, char** argv) {
   instrument.setTube(tube);
   instrument.setSupplyVolts(supply);
   for (const auto& f : faults) instrument.injectFault(f);
-  kelvaro::sim::PtyServer server(instrument);
-  server.setPaced(paced);
-  std::string error;
-  if (!server.open(error)) {
-    std::cerr << "kelvaro-sim: " << error << "\n";
-    return 1;
+  kelvaro::sim::PtyServer pty(instrument);
+  kelvaro::sim::TcpServer tcp(instrument);
+  std::string error, device;
+  if (tcpPort >= 0) {
+    tcp.setPaced(paced);
+    if (!tcp.open(tcpPort, error)) {
+      std::cerr << "kelvaro-sim: " << error << "\n";
+      return 1;
+    }
+    device = tcp.device();
+  } else {
+    pty.setPaced(paced);
+    if (!pty.open(error)) {
+      std::cerr << "kelvaro-sim: " << error << "\n";
+      return 1;
+    }
+    device = pty.devicePath();
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  std::cout << server.devicePath() << std::endl;
+  std::cout << device << std::endl;
   std::cerr << "kelvaro-sim: hardware version " << version << ", tube " << tube << ", supply " << supply << " V"
             << (paced ? ", paced at 9600 baud" : "") << "; stop with Ctrl+C\n";
-  server.serve(gStop);
+  if (tcpPort >= 0)
+    tcp.serve(gStop);
+  else
+    pty.serve(gStop);
   return 0;
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Kelvaro control program.
 #include <QApplication>
-#include <QStandardPaths>
 #include <cstring>
 #include <iostream>
 
@@ -10,6 +9,7 @@
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   kelvaro::qt::ProgramOptions opt;
+  opt.rememberWindow = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--simulator") {
@@ -27,8 +27,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // The file dialogs open where the last file went, also after a restart.
-  opt.settingsFile = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString() + "/kelvaro.ini";
   kelvaro::qt::Program program(opt);
   program.start();
   return qapp.exec();

@@ -7,7 +7,11 @@ namespace kelvaro::cli {
 #define KELVARO_CLI_COMMANDS(X) \
   X(Ping)                       \
   X(Sweep)                      \
-  X(Export)
+  X(QuickTest)                  \
+  X(Distortion)                 \
+  X(Export)                     \
+  X(Fit)                        \
+  X(Match)
 
 #define KELVARO_DECLARE(Name) CommandInfo Name##Command();
 KELVARO_CLI_COMMANDS(KELVARO_DECLARE)

@@ -49,7 +49,7 @@ void OutputOptions::define(CLI::App& sub) {
   auto* group = sub.add_option_group("outputs", "files written at the end");
   group->add_option("--save-setup", saveSetup, "the set-up with the curves, as \"Save Setup\"");
   group->add_option("--csv", csv, "one row per point: curve,Vf,Vg,Vs,Va,Ia_mA,Is_mA,compliance");
-  auto* plotOpt = group->add_option("--plot", plot, "the plot as the main window draws it (.png)");
+  auto* plotOpt = group->add_option("--plot", plot, "the plot as the main window draws it (.png, .svg, .pdf or .bmp)");
   group->add_option("--plot-size", plotSize, "WxH pixels of the plot (default: its window size)")->needs(plotOpt);
   auto* layout = group->add_option("--export", exportLayout, "as \"Save Data\": list, block or matrix")
                      ->check(CLI::IsMember({"list", "block", "matrix"}));

@@ -35,6 +35,8 @@ struct FrmDistControls {
   Label lblFftDistTotal{{}, kDistStart};
 
   Button cmdAnalyze{{}, "Analyze"};
+  // Analyze the fitted model (Model window) instead of the measured curves.
+  CheckBox chkDistModel{{}, "Use the fitted model"};
 
   template <class V>
   void visit(V&& v) {
@@ -54,6 +56,7 @@ struct FrmDistControls {
     v("lblFftPwrTotal", lblFftPwrTotal); v("lblFftPwrTotalUnit", lblFftPwrTotalUnit);
     v("lblFftDistTotal", lblFftDistTotal);
     v("cmdAnalyze", cmdAnalyze);
+    v("chkDistModel", chkDistModel);
   }
 
  private:

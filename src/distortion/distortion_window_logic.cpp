@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/number_text.h"
+#include "model/model_window_logic.h"
 
 namespace kelvaro {
 namespace {
@@ -172,7 +173,15 @@ void CmdAnalyze_Click(App& app) {
 
 bool AnalyzeDistortion(App& app, DistortionResults& r) {
   std::vector<std::string> messages;
-  bool ok = RunDistortionAnalysis(app.st.mx, app.st.graph.intXcol, app.dist, app.workPath("curves.txt"), r, messages);
+  bool ok = false;
+  if (!app.ui.frmDist.chkDistModel.value) {
+    ok = RunDistortionAnalysis(app.st.mx, app.st.graph.intXcol, app.dist, app.workPath("curves.txt"), r, messages);
+  } else if (!app.model.fitted) {
+    app.dist.blnError = true;
+    messages.push_back(kDistNoModelMessage);
+  } else {
+    ok = RunDistortionAnalysisOnModel(ModelPlaneOf(app.model), app.dist, app.workPath("curves.txt"), r, messages);
+  }
   if (ok)
     ShowDistResults(app, r);
   else

@@ -8,6 +8,7 @@
 namespace kelvaro {
 
 inline constexpr const char* kDistXaxisMessage = "The x-axis variable must be Va or Vs";
+inline constexpr const char* kDistNoModelMessage = "No model is fitted: fit one in the Model window first";
 
 // The main window's "Distortion": opens the window when the x-axis variable
 // is Vs or Va (intXcol 5 or 6), otherwise warns. A window opened anew starts
@@ -35,7 +36,8 @@ void ClearDistResults(App& app);
 // Shows a complete set of results with their decimals and units.
 void ShowDistResults(App& app, const DistortionResults& r);
 
-// "Analyze": runs the analysis on the live block, shows the results or the
+// "Analyze": runs the analysis on the live block (or, with "Use the fitted
+// model" ticked, on the model of the Model window), shows the results or the
 // messages, and redraws the plot (which draws the load line).
 void CmdAnalyze_Click(App& app);
 // The same, handing back the results; false when the analysis refused the

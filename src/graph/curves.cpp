@@ -68,8 +68,12 @@ void MyLine(App& app, int x1, int y1, int x2, int y2, int intline, std::uint32_t
 
 void drawcurve(App& app, int intRow, int intXcol, int intYcol, double dblXmin, double dblXmax, double dblYmin,
                double dblYmax, int intMarker, int intline, int intGo) {
+  drawcurve(app, app.st.mx, intRow, intXcol, intYcol, dblXmin, dblXmax, dblYmin, dblYmax, intMarker, intline, intGo);
+}
+
+void drawcurve(App& app, const MeasurementMatrix& mx, int intRow, int intXcol, int intYcol, double dblXmin,
+               double dblXmax, double dblYmin, double dblYmax, int intMarker, int intline, int intGo) {
   if (intGo <= 0 || !app.sv.canvas) return;
-  const MeasurementMatrix& mx = app.st.mx;
   const int end = BlockEnd(intRow);
   int r = intRow;
   int n = 0;

@@ -20,6 +20,10 @@ PlotFont PlotDefaultFont();
 // Draws the curve set of the block starting at intRow; nothing when intGo <= 0.
 void drawcurve(App& app, int intRow, int intXcol, int intYcol, double dblXmin, double dblXmax, double dblYmin,
                double dblYmax, int intMarker, int intline, int intGo);
+// The same for a block of another store laid out like the point store (the
+// model's traces).
+void drawcurve(App& app, const MeasurementMatrix& mx, int intRow, int intXcol, int intYcol, double dblXmin,
+               double dblXmax, double dblYmin, double dblYmax, int intMarker, int intline, int intGo);
 // One marker (0 none, 1 open circle, 2 filled circle, 3 rectangle, 4 cross).
 void MyMarker(App& app, int intX, int intY, int intMarker, std::uint32_t lngColor);
 // One segment in a line style (0 none, 1 solid, 2 dots, 3 dash, 4 dash-dot).

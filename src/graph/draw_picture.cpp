@@ -7,6 +7,7 @@
 #include "graph/overlays.h"
 #include "graph/plot_scale.h"
 #include "graph/y_variables.h"
+#include "model/model_window_logic.h"
 
 namespace kelvaro {
 namespace {
@@ -44,6 +45,24 @@ bool SweepsVaOrVs(int intMeasType) {
     case 2: case 3: case 4: case 5: case 6: case 7: case 11: case 12: return true;
     default: return false;
   }
+}
+
+// The fitted model's anode current along the measured curves, dashed in the
+// curves' colours, on the axis that shows the anode current, with its entry
+// under the legend.
+void DrawModel(App& app) {
+  const auto& g = app.st.graph;
+  auto anode = [](int v) { return v == 1 || v == 3 || v == 6; };  // Ia, Ia fit, stored Ia
+  const int axis = anode(g.intY1Var) ? 1 : anode(g.intY2Var) ? 2 : 0;
+  if (axis == 0) return;
+  FillModelTraces(app, g.intXcol, g.dblXmin, g.dblXmax);
+  const double ymin = axis == 1 ? g.dblY1min : g.dblY2min, ymax = axis == 1 ? g.dblY1max : g.dblY2max;
+  drawcurve(app, app.model.traces, 0, g.intXcol, 1, g.dblXmin, g.dblXmax, ymin, ymax, 0, 3, 1);
+  int curves = 0;
+  for (int r = 0; r < MeasurementMatrix::kStored && app.model.traces.marker(r) >= 1; ++r)
+    curves = app.model.traces.marker(r);
+  // A little left of the stepping values: the entry is longer than they are.
+  if (curves > 0) app.sv.canvas->text(1140, 820 - 60 * (curves + 1), kModelLegend, PlotDefaultFont(), kBlack);
 }
 
 }  // namespace
@@ -130,6 +149,7 @@ void PaintPicture(App& app) {
             g.intY1Var);
   drawcurve(app, y2Row, g.intXcol, y2Col, g.dblXmin, g.dblXmax, g.dblY2min, g.dblY2max, g.intY2Marker, g.intY2Line,
             g.intY2Var);
+  if (ModelShownOnPlot(app)) DrawModel(app);
   // 17.
   if (app.st.cursor.blnCursor) PlotCursor(app, y1Row, y1Col, y2Row, y2Col);
 }

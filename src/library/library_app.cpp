@@ -220,7 +220,10 @@ MatchOutcome MatchLibrary(Library& lib, const std::string& type, QuickKind kind,
   int sections = 1;
   for (const auto& [tube, qt] : tests) sections = std::max(sections, kind == QuickKind::Triode ? tube.sections : 1);
   const double none = std::numeric_limits<double>::quiet_NaN();
-  for (const auto& [tube, qt] : tests) {
+  for (const auto& entry : tests) {
+    // Named, not a structured binding: clang 14 cannot capture those.
+    const auto& tube = entry.first;
+    const auto& qt = entry.second;
     MatchTube t;
     t.tube = tube;
     auto value = [&](int section, const std::string& name) {
@@ -231,7 +234,7 @@ MatchOutcome MatchLibrary(Library& lib, const std::string& type, QuickKind kind,
     for (int s = 1; s <= sections; ++s)
       for (const auto& name : figures) t.values.push_back(value(s, name));
     if (sections == 2 && tube.sections == 2) {
-      t.balance = 0;
+      // Unknown (-1) unless some chosen figure is there for both sections.
       for (const auto& name : figures) {
         double a = value(1, name), b = value(2, name), mean = (a + b) / 2;
         if (std::isfinite(a) && std::isfinite(b) && mean != 0)

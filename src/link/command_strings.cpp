@@ -5,22 +5,13 @@
 #include <cstdio>
 
 #include "common/number_text.h"
-#include "link/serial_link.h"
 
 namespace kelvaro {
 namespace {
 
-constexpr int kMaxCode = 32767;
-
-// "Int" of a conversion formula, kept inside the field. The set-up limits keep
-// real set-points far below this; the clamp only guards odd calibrations.
-int ClampCode(double v) {
-  if (std::isnan(v)) return 0;
-  double f = std::floor(v);
-  if (f < 0) return 0;
-  if (f > kMaxCode) return kMaxCode;
-  return static_cast<int>(f);
-}
+// A set-point computed on the way (a logarithmic step, a percentage of a
+// quick-test voltage) may land a rounding error beyond its limit.
+constexpr double kLimitSlack = 1e-6;
 
 std::string Hex2(int v) {
   char buf[8];
@@ -28,20 +19,39 @@ std::string Hex2(int v) {
   return buf;
 }
 
-FrmComControls& DebugForm(App& app) {
-  app.ui.frmCom.window.loaded = true;
-  return app.ui.frmCom;
-}
-
-void ShowSetpoint(Label& value, Label& integer, Label& hex, double v, int decimals, int code) {
-  value.caption = FieldText(Decimals(v, decimals));
-  integer.caption = std::to_string(code);
-  hex.caption = HexField(code);
-}
-
 // Selected entry of a list, or `fallback` when the entry is outside 0..max.
-int ListIndex(const ComboBox& c, int max, int fallback) {
-  return c.listIndex >= 0 && c.listIndex <= max ? c.listIndex : fallback;
+int ListIndex(int index, int max, int fallback) { return index >= 0 && index <= max ? index : fallback; }
+
+std::string Refused(const char* what, const std::string& why) {
+  return std::string("Error, the ") + what + " set-point " + why + "; nothing was sent to the Kelvaro.";
+}
+
+int ShownVersion(int version) { return version == 1 || version == 2 ? version : 3; }
+
+// Checks a set-point against [lo, hi] volts and turns the conversion formula's
+// result into a code. `hiText` names the upper limit in the message.
+SetpointCode Checked(const char* what, double v, double lo, double hi, const std::string& limitText, double formula) {
+  if (!std::isfinite(v)) return {0, Refused(what, "is not a number")};
+  if (v < lo - kLimitSlack || v > hi + kLimitSlack)
+    return {0, Refused(what, FieldText(v) + " V is outside " + limitText)};
+  // "Int" of the conversion formula.
+  const double f = std::floor(formula);
+  if (!std::isfinite(f) || f < 0 || f > kMaxCode)
+    return {0, Refused(what, FieldText(v) + " V gives no code from 0 to " + std::to_string(kMaxCode) +
+                                  " with the calibration in use (check the calibration gains)")};
+  return {static_cast<int>(f), {}};
+}
+
+std::string VoltsRange(double lo, double hi, const std::string& whose) {
+  return "the " + FieldText(lo) + " to " + FieldText(hi) + " V " + whose;
+}
+
+SetpointCode DividedCode(const char* what, const CalibrationRecord& cal, double dblVsup, double v, double gain) {
+  const auto d = SetpointDivider(cal.intVersion);
+  const double max = AnodeScreenMax(cal.intVersion);
+  return Checked(what, v, 0, max,
+                 VoltsRange(0, max, "that hardware version " + std::to_string(ShownVersion(cal.intVersion)) + " can apply"),
+                 d.rbot / (d.rbot + d.rtop) * (1024.0 / 5.0) * (v + dblVsup) * gain);
 }
 
 }  // namespace
@@ -52,28 +62,41 @@ DividerResistors SetpointDivider(int version) {
   return {75000, 5230};
 }
 
-int AnodeCode(const App& app, double va) {
-  auto d = SetpointDivider(app.st.cal.intVersion);
-  return ClampCode(d.rbot / (d.rbot + d.rtop) * (1024.0 / 5.0) * (va + app.st.dblVsup) * app.st.cal.dblCalVar1);
+double AnodeScreenMax(int version) {
+  if (version == 1) return 300;
+  if (version == 2) return 1000;
+  return 50;
 }
 
-int ScreenCode(const App& app, double vs) {
-  auto d = SetpointDivider(app.st.cal.intVersion);
-  return ClampCode(d.rbot / (d.rbot + d.rtop) * (1024.0 / 5.0) * (vs + app.st.dblVsup) * app.st.cal.dblCalVar2);
+SetpointCode AnodeCode(const CalibrationRecord& cal, double dblVsup, double va) {
+  return DividedCode("anode", cal, dblVsup, va, cal.dblCalVar1);
 }
 
-int GridCode(const App& app, double vg) {
+SetpointCode ScreenCode(const CalibrationRecord& cal, double dblVsup, double vs) {
+  return DividedCode("screen", cal, dblVsup, vs, cal.dblCalVar2);
+}
+
+SetpointCode GridCode(const CalibrationRecord& cal, double vg) {
   // 100 V of either sign is full scale; bit 15 carries the polarity.
-  int m = ClampCode(std::abs(vg) / 100.0 * 32767.0 * app.st.cal.dblCalVar6);
-  return vg > 0.000001 ? m + 32768 : m;
+  SetpointCode m = Checked("grid", vg, -kGridFullScale, kGridFullScale,
+                           VoltsRange(-kGridFullScale, kGridFullScale, "of the grid output"),
+                           std::abs(vg) / kGridFullScale * 32767.0 * cal.dblCalVar6);
+  if (m.ok() && vg > 0.000001) m.value += 32768;
+  return m;
 }
 
-int HeaterCode(const App& app, double vf) {
+SetpointCode HeaterCode(const HeaterSource& heater, double vf) {
+  // Switching the heater off never depends on the supply.
+  if (vf == 0) return {0, {}};
+  const double vref = heater.supplyVolts();
+  if (!(vref > 0) || !std::isfinite(vref))
+    return {0, Refused("heater", "cannot be converted: the heater supply voltage in use is " + FieldText(vref) + " V")};
   // The heater is driven by pulse width from its supply, so the code follows
   // the power, the square of the voltage.
-  double vref = app.ui.Form1.chkExtVheat.value ? app.st.meas.dblExtVheat : app.st.dblVsup;
-  if (!(vref > 0)) return 0;
-  return ClampCode(vf * vf * 1024.0 / (vref * vref));
+  const double max = heater.maxSetpoint();
+  return Checked("heater", vf, 0, max,
+                 VoltsRange(0, max, heater.external ? "of the external heater supply" : "of the heater output"),
+                 vf * vf * 1024.0 / (vref * vref));
 }
 
 std::string HexField(int code) {
@@ -89,45 +112,38 @@ std::string ComplianceCode(int version, int index) {
   return index >= 0 && index <= 6 ? k3[index] : k3[0];
 }
 
-void ComposeMeasString(App& app, int row, std::string& cmd, const std::string& code) {
-  const auto& mx = app.st.mx;
-  double va = mx(row, 6), vs = mx(row, 5), vg = mx(row, 4), vf = mx(row, 3);
-  int ca = AnodeCode(app, va), cs = ScreenCode(app, vs), cg = GridCode(app, vg), ch = HeaterCode(app, vf);
-  auto& f = DebugForm(app);
-  ShowSetpoint(f.lblValueVa, f.lblIntegerVa, f.lblStringVa, va, 1, ca);
-  ShowSetpoint(f.lblValueVs, f.lblIntegerVs, f.lblStringVs, vs, 1, cs);
-  ShowSetpoint(f.lblValueVg, f.lblIntegerVg, f.lblStringVg, vg, 2, cg);
-  ShowSetpoint(f.lblValueVf, f.lblIntegerVf, f.lblStringVf, vf, 2, ch);
-  app.repaint("frmCom");
-  cmd = code + HexField(ca) + HexField(cs) + HexField(cg) + HexField(ch);
+bool EncodeMeasCommand(const SetpointReference& ref, const std::string& code, const Setpoints& volts,
+                       SetpointCodes& codes, std::string& cmd, std::string& error) {
+  cmd.clear();
+  const SetpointCode parts[] = {AnodeCode(ref.cal, ref.dblVsup, volts.va), ScreenCode(ref.cal, ref.dblVsup, volts.vs),
+                                GridCode(ref.cal, volts.vg), HeaterCode(ref.heater, volts.vf)};
+  for (const auto& p : parts) {
+    if (!p.ok()) {
+      error = p.error;
+      return false;
+    }
+  }
+  codes = {parts[0].value, parts[1].value, parts[2].value, parts[3].value};
+  cmd = code + HexField(codes.va) + HexField(codes.vs) + HexField(codes.vg) + HexField(codes.vf);
+  return true;
 }
 
-void SetFilament(App& app, double volts, bool& blnFault) {
-  auto& f = DebugForm(app);
-  ShowSetpoint(f.lblValueVa, f.lblIntegerVa, f.lblStringVa, 0, 1, 0);
-  ShowSetpoint(f.lblValueVs, f.lblIntegerVs, f.lblStringVs, 0, 1, 0);
-  ShowSetpoint(f.lblValueVg, f.lblIntegerVg, f.lblStringVg, 0, 2, 0);
-  int ch = HeaterCode(app, volts);
-  ShowSetpoint(f.lblValueVf, f.lblIntegerVf, f.lblStringVf, volts, 2, ch);
-  app.repaint("frmCom");
-  SndString(app, "40" "0000" "0000" "0000" + HexField(ch), blnFault);
+bool EncodeFilamentCommand(const HeaterSource& heater, double volts, SetpointCodes& codes, std::string& cmd,
+                           std::string& error) {
+  cmd.clear();
+  const SetpointCode h = HeaterCode(heater, volts);
+  if (!h.ok()) {
+    error = h.error;
+    return false;
+  }
+  codes = {0, 0, 0, h.value};
+  cmd = "40" "0000" "0000" "0000" + HexField(h.value);
+  return true;
 }
 
-void SndSettings(App& app, bool& blnFault) {
-  const auto& m = app.ui.Form1;
-  // An empty selection cannot come from the lists; it falls back to letting
-  // the instrument choose, and to the highest current limit.
-  std::string ia = Hex2(ListIndex(m.cboIaRange, 8, 8));
-  std::string is = Hex2(ListIndex(m.cboIsRange, 8, 8));
-  std::string avg = Hex2(1 << ListIndex(m.cboAverage, 6, 6));
-  std::string comp = ComplianceCode(app.st.cal.intVersion, m.cboCompliance.listIndex);
-  auto& f = DebugForm(app);
-  f.lblIaGain.caption = ia;
-  f.lblIsGain.caption = is;
-  f.lblAverage.caption = avg;
-  f.lblCompliance.caption = comp;
-  app.repaint("frmCom");
-  SndString(app, "00" "0000" "0000" + comp + avg + is + ia, blnFault);
+SettingsFields EncodeSettings(int version, int iaRange, int isRange, int average, int compliance) {
+  return {Hex2(ListIndex(iaRange, 8, 8)), Hex2(ListIndex(isRange, 8, 8)), Hex2(1 << ListIndex(average, 6, 6)),
+          ComplianceCode(version, compliance)};
 }
 
 }  // namespace kelvaro

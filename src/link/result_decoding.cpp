@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/result_decoding.h"
 
+#include <algorithm>
 #include <cctype>
 
-#include "common/number_text.h"
 #include "link/serial_link.h"
 
 namespace kelvaro {
@@ -53,8 +53,6 @@ bool ValidResult(const std::string& r, std::string& why) {
   return true;
 }
 
-std::string OneDecimal(double v) { return FieldText(Decimals(v, 1)); }
-
 }  // namespace
 
 int AutoAveragingFactor(int version, int gainIndex) {
@@ -82,95 +80,65 @@ bool ReadHexField(const std::string& s, int& value) {
   return true;
 }
 
-void DeComposeString(App& app, int row, const std::string& result, bool& blnFault) {
-  if (blnFault) return;
+DecodedResult DecodeResult(const std::string& result, const CalibrationRecord& cal, double dblVsup, int averageIndex,
+                           bool voltageCorrection) {
+  DecodedResult d;
   std::string why;
   if (!ValidResult(result, why)) {
     // The line is outside input: a garbled result is a fault of this
     // exchange, never a point with invented values.
-    app.warn("Error, The result string from the Kelvaro is invalid: " + why);
-    blnFault = true;
-    return;
+    d.error = "Error, The result string from the Kelvaro is invalid: " + why;
+    return d;
   }
-  const auto& cal = app.st.cal;
   const ReadbackResistors r = ReadbackResistorsOf(cal);
   if (!(r.ra > 0) || !(r.rs > 0)) {
     int shown = cal.intVersion == 1 || cal.intVersion == 2 ? cal.intVersion : 3;
-    app.warn("Error, the current sense resistors of hardware version " + std::to_string(shown) +
-             " are not set (0 ohm), so the measured currents cannot be computed. Enter them in the calibration "
-             "window and save the calibration file.");
-    blnFault = true;
-    return;
+    d.error = "Error, the current sense resistors of hardware version " + std::to_string(shown) +
+              " are not set (0 ohm), so the measured currents cannot be computed. Enter them in the calibration "
+              "window and save the calibration file.";
+    return d;
   }
-
-  auto& mx = app.st.mx;
-  auto& f = app.ui.frmCom;
-  f.window.loaded = true;
 
   // Status byte
-  const int status = HexValue(result[0]) * 16 + HexValue(result[1]);
-  f.lblStat.caption = result.substr(0, 2);
-  if (status == kStatusCompliance) {
-    app.st.blnCompliance = true;
-    mx(row, 7) = -1;
-  } else {
-    mx(row, 7) = 1;
-  }
+  d.compliance = HexValue(result[0]) * 16 + HexValue(result[1]) == kStatusCompliance;
 
   // Fields 1..8: four hex digits each, from character 3 on.
-  int x[9] = {};
   for (int k = 1; k <= 8; ++k) {
-    std::string s = result.substr(4 * k - 2, 4);
-    ReadHexField(s, x[k]);
-    f.lblStr[k].caption = s;
-    f.lblInt[k].caption = std::to_string(x[k]);
+    d.fieldText[k] = result.substr(4 * k - 2, 4);
+    ReadHexField(d.fieldText[k], d.fieldValue[k]);
   }
-  auto volts = [&](int k) { return x[k] * 5.0 / 1024.0; };
+  auto volts = [&](int k) { return d.fieldValue[k] * 5.0 / 1024.0; };
   double ia = volts(1) * 1000.0 * cal.dblCalVar3 / r.ra;
-  double iaComp = volts(2) * 1000.0 * cal.dblCalVar3 / r.ra;
+  d.iaComp = volts(2) * 1000.0 * cal.dblCalVar3 / r.ra;
   double is = volts(3) * 1000.0 * cal.dblCalVar4 / r.rs;
-  double isComp = volts(4) * 1000.0 * cal.dblCalVar4 / r.rs;
-  double vaMeas = volts(5) * (r.aTop + r.aBot) / (r.aBot * cal.dblCalVar1) - app.st.dblVsup;
-  double vsMeas = volts(6) * (r.sTop + r.sBot) / (r.sBot * cal.dblCalVar2) - app.st.dblVsup;
-  app.st.dblVsupMeas = volts(7) * (10000.0 + 1000.0) / 1000.0 * cal.dblCalVar5;
-  double vneg = (47000.0 + 4700.0) / 4700.0 * 5.0 * (x[8] / 1024.0 - 1.0) + 5.0;
-  f.lblVal[2].caption = OneDecimal(iaComp);
-  f.lblVal[4].caption = OneDecimal(isComp);
-  f.lblVal[5].caption = OneDecimal(vaMeas);
-  f.lblVal[6].caption = OneDecimal(vsMeas);
-  f.lblVal[7].caption = OneDecimal(app.st.dblVsupMeas);
-  f.lblVal[8].caption = OneDecimal(vneg);
+  d.isComp = volts(4) * 1000.0 * cal.dblCalVar4 / r.rs;
+  d.vaMeas = volts(5) * (r.aTop + r.aBot) / (r.aBot * cal.dblCalVar1) - dblVsup;
+  d.vsMeas = volts(6) * (r.sTop + r.sBot) / (r.sBot * cal.dblCalVar2) - dblVsup;
+  d.vsupMeas = volts(7) * (10000.0 + 1000.0) / 1000.0 * cal.dblCalVar5;
+  d.vneg = (47000.0 + 4700.0) / 4700.0 * 5.0 * (d.fieldValue[8] / 1024.0 - 1.0) + 5.0;
 
   // Field 9: the gain indices, two decimal digits each.
-  const int iaIndex = (result[34] - '0') * 10 + (result[35] - '0');
-  const int isIndex = (result[36] - '0') * 10 + (result[37] - '0');
-  const int iaGain = kGainTable[iaIndex], isGain = kGainTable[isIndex];
-  f.lblIaRetGainHex.caption = result.substr(34, 2);
-  f.lblIsRetGainHex.caption = result.substr(36, 2);
-  f.lblIaRetGainDec.caption = std::to_string(iaGain);
-  f.lblIsRetGainDec.caption = std::to_string(isGain);
+  d.iaGainIndex = (result[34] - '0') * 10 + (result[35] - '0');
+  d.isGainIndex = (result[36] - '0') * 10 + (result[37] - '0');
+  d.iaGain = kGainTable[d.iaGainIndex];
+  d.isGain = kGainTable[d.isGainIndex];
 
   // The instrument sums its samples; undo the averaging, then the gain.
-  const int avgIndex = app.ui.Form1.cboAverage.listIndex;
-  const int factor = avgIndex >= 0 && avgIndex <= 5
-                         ? 1 << avgIndex
-                         : AutoAveragingFactor(cal.intVersion, iaIndex > isIndex ? iaIndex : isIndex);
-  ia /= factor;
-  is /= factor;
-  f.lblVal[1].caption = OneDecimal(ia);
-  f.lblVal[3].caption = OneDecimal(is);
-  f.lblActualAverage.caption = std::to_string(factor);
-  ia /= iaGain;
-  is /= isGain;
-  mx(row, 1) = ia;
-  mx(row, 2) = is;
+  d.averagingFactor = averageIndex >= 0 && averageIndex <= 5
+                          ? 1 << averageIndex
+                          : AutoAveragingFactor(cal.intVersion, std::max(d.iaGainIndex, d.isGainIndex));
+  d.iaSummed = ia / d.averagingFactor;
+  d.isSummed = is / d.averagingFactor;
+  d.ia = d.iaSummed / d.iaGain;
+  d.is = d.isSummed / d.isGain;
 
-  if (f.chkcorrection.value) {
+  if (voltageCorrection) {
     // The meter reads the output before the sense resistor and its leads.
-    mx(row, 6) = vaMeas - ia / 1000.0 * (r.ra + kLeadOhms);
-    mx(row, 5) = vsMeas - is / 1000.0 * (r.rs + kLeadOhms);
+    d.corrected = true;
+    d.va = d.vaMeas - d.ia / 1000.0 * (r.ra + kLeadOhms);
+    d.vs = d.vsMeas - d.is / 1000.0 * (r.rs + kLeadOhms);
   }
-  app.repaint("frmCom");
+  return d;
 }
 
 }  // namespace kelvaro

@@ -6,19 +6,15 @@
 namespace kelvaro {
 namespace {
 
-FrmComControls& DebugForm(App& app) {
-  // Writing to the debug window's controls loads it (hidden).
-  app.ui.frmCom.window.loaded = true;
-  return app.ui.frmCom;
-}
+void Warn(const LinkPort& link, const std::string& text) { link.msg->show(text, MsgIcon::Exclamation); }
 
 // Waits until a character is waiting or `limit` seconds have passed since the
 // wait began. The limit runs from the start of this wait, not from the start
 // of the exchange, so a slow but steady instrument never times out. The port
 // blocks for the remaining time; nothing here spins or oversleeps.
-bool WaitForChar(App& app, double limit) {
-  ISerialPort& port = *app.sv.serial;
-  IClock& clock = *app.sv.clock;
+bool WaitForChar(const LinkPort& link, double limit) {
+  ISerialPort& port = *link.serial;
+  IClock& clock = *link.clock;
   const double start = clock.seconds();
   while (port.waiting() <= 0) {
     double remaining = limit - (clock.seconds() - start);
@@ -33,98 +29,86 @@ bool WaitForChar(App& app, double limit) {
 
 }  // namespace
 
-bool OpenLink(App& app, bool& blnFault) {
-  ISerialPort* port = app.sv.serial;
+bool OpenLink(const LinkPort& link, bool& blnFault) {
+  ISerialPort* port = link.serial;
   if (!port) {
-    app.warn("Error, no serial port is available to reach the Kelvaro");
+    Warn(link, "Error, no serial port is available to reach the Kelvaro");
     blnFault = true;
     return false;
   }
   if (port->isOpen()) return true;
-  if (!port->open(app.st.cal.intCOMport)) {
+  if (!port->open(link.intCOMport)) {
     std::string why = port->errorText();
-    if (why.empty()) why = "Com Port " + std::to_string(app.st.cal.intCOMport) + " could not be opened";
-    app.warn("Error, the serial port to the Kelvaro could not be opened: " + why);
+    if (why.empty()) why = "Com Port " + std::to_string(link.intCOMport) + " could not be opened";
+    Warn(link, "Error, the serial port to the Kelvaro could not be opened: " + why);
     blnFault = true;
     return false;
   }
-  // Said once in the debug window, where the traffic's timing is watched.
-  auto& note = app.ui.frmCom.lblLinkNote;
-  if (const std::string n = port->openNote(); !n.empty() && note.caption.empty()) {
-    note.caption = n;
-    note.visible = true;
-  }
+  if (const std::string n = port->openNote(); !n.empty() && link.observer) link.observer->portNote(n);
   return true;
 }
 
-void CloseLink(App& app) {
-  if (app.sv.serial && app.sv.serial->isOpen()) app.sv.serial->close();
+void CloseLink(const LinkPort& link) {
+  if (link.serial && link.serial->isOpen()) link.serial->close();
 }
 
-void SndString(App& app, const std::string& cmd, bool& blnFault) {
+void SndString(const LinkPort& link, const std::string& cmd, bool& blnFault) {
   if (blnFault) {
-    // A failed exchange sends nothing more, but the port and the debug
-    // captions behave as for any send. The fault is already being reported,
-    // so a port that will not open says nothing more here.
-    if (app.sv.serial && !app.sv.serial->isOpen()) app.sv.serial->open(app.st.cal.intCOMport);
+    // A failed exchange sends nothing more, but the port and the traffic
+    // view behave as for any send. The fault is already being reported, so a
+    // port that will not open says nothing more here.
+    if (link.serial && !link.serial->isOpen()) link.serial->open(link.intCOMport);
   } else {
-    OpenLink(app, blnFault);
+    OpenLink(link, blnFault);
   }
-  auto& f = DebugForm(app);
-  f.lblStringSend.caption.clear();
-  f.lblStringEcho.caption.clear();
-  app.repaint("frmCom");
+  if (link.observer) link.observer->commandStarted();
   if (blnFault) return;
 
-  ISerialPort& port = *app.sv.serial;
+  ISerialPort& port = *link.serial;
   const int n = static_cast<int>(cmd.size()) < kCommandLength ? static_cast<int>(cmd.size()) : kCommandLength;
   for (int i = 0; i < n && !blnFault; ++i) {
     const char c = cmd[i];
-    f.lblStringSend.caption += c;
-    app.repaint("frmCom");
+    if (link.observer) link.observer->charSent(c);
     port.writeChar(c);
-    if (WaitForChar(app, kEchoTimeoutSeconds)) {
+    if (WaitForChar(link, kEchoTimeoutSeconds)) {
       int e = port.readChar();
-      if (e >= 0) {
-        f.lblStringEcho.caption += static_cast<char>(e);
-        app.repaint("frmCom");
-      }
+      if (e >= 0 && link.observer) link.observer->charEchoed(static_cast<char>(e));
       if (e != static_cast<unsigned char>(c)) {
-        app.warn("Error, Kelvaro echoed the wrong character");
+        Warn(link, "Error, Kelvaro echoed the wrong character");
         blnFault = true;
       }
     } else {
-      app.warn("Error, Kelvaro failed to echo character in reasonable time");
+      Warn(link, "Error, Kelvaro failed to echo character in reasonable time");
       blnFault = true;
     }
   }
 }
 
-void RecString(App& app, std::string& result, bool& blnFault) {
+void RecString(const LinkPort& link, std::string& result, bool& blnFault) {
   result.clear();
   if (blnFault) return;
-  if (!app.sv.serial || !app.sv.serial->isOpen()) {
+  if (!link.serial || !link.serial->isOpen()) {
     // Only reachable when a caller skips the send of the same exchange.
-    app.warn("Error, The result string from the Kelvaro was interrupted");
+    Warn(link, "Error, The result string from the Kelvaro was interrupted");
     blnFault = true;
     return;
   }
-  ISerialPort& port = *app.sv.serial;
+  ISerialPort& port = *link.serial;
   for (int i = 0; i < kResultLength && !blnFault; ++i) {
-    int c = WaitForChar(app, kResultTimeoutSeconds) ? port.readChar() : -1;
+    int c = WaitForChar(link, kResultTimeoutSeconds) ? port.readChar() : -1;
     if (c >= 0) {
       result += static_cast<char>(c);
     } else {
-      app.warn("Error, The result string from the Kelvaro was interrupted");
+      Warn(link, "Error, The result string from the Kelvaro was interrupted");
       blnFault = true;
     }
   }
 }
 
-void SndEsc(App& app) {
+void SndEsc(const LinkPort& link) {
   bool fault = false;
-  if (!OpenLink(app, fault)) return;
-  app.sv.serial->writeChar(kEscapeChar);
+  if (!OpenLink(link, fault)) return;
+  link.serial->writeChar(kEscapeChar);
 }
 
 }  // namespace kelvaro

@@ -6,7 +6,8 @@
 #pragma once
 #include <string>
 
-#include "shell/app.h"
+#include "link/link_observer.h"
+#include "platform/services.h"
 
 namespace kelvaro {
 
@@ -18,19 +19,30 @@ inline constexpr int kResultLength = 38;
 // The instrument's abort character: the apostrophe, not ASCII ESC.
 inline constexpr char kEscapeChar = '\x27';
 
+// What the echo protocol works with: the port, the clock its time limits run
+// on, where its warnings go, the port number to open and the traffic view
+// (none: nothing is drawn).
+struct LinkPort {
+  ISerialPort* serial = nullptr;
+  IClock* clock = nullptr;
+  IMessages* msg = nullptr;
+  int intCOMport = 1;
+  ILinkObserver* observer = nullptr;
+};
+
 // Sends the first 18 characters of `cmd` with the per-character echo check.
 // Opens the port first if it is closed.
-void SndString(App& app, const std::string& cmd, bool& blnFault);
+void SndString(const LinkPort& link, const std::string& cmd, bool& blnFault);
 // Receives the 38-character result of the exchange just sent. Does not open
 // the port. On a time-out `result` holds what arrived so far.
-void RecString(App& app, std::string& result, bool& blnFault);
+void RecString(const LinkPort& link, std::string& result, bool& blnFault);
 // Opens the port if needed and writes the escape character; waits for no echo.
-void SndEsc(App& app);
+void SndEsc(const LinkPort& link);
 
 // Opens "Com Port intCOMport" if it is closed. When it cannot be opened, one
 // warning names the device and the reason, and blnFault is set.
-bool OpenLink(App& app, bool& blnFault);
+bool OpenLink(const LinkPort& link, bool& blnFault);
 // Closes the port if it is open (sends nothing).
-void CloseLink(App& app);
+void CloseLink(const LinkPort& link);
 
 }  // namespace kelvaro

@@ -5,9 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "link/command_strings.h"
-#include "link/result_decoding.h"
-#include "link/serial_link.h"
+#include "measure/instrument_link.h"
 #include "measure/compose_matrix.h"
 #include "measure/resets.h"
 
@@ -93,26 +91,20 @@ void SwitchHeaterOffForQuit(App& app) {
   app.st.progress.heaterPercent = 0;
 }
 
-bool InMeasurementLoop(const App& app) {
-  return dynamic_cast<const MeasurementLoopScope*>(app.sv.pump) != nullptr;
-}
+bool InMeasurementLoop(const App& app) { return app.st.intLoopsRunning > 0; }
 
 void DoPing(App& app) {
   bool blnFault = false;
   // 1.
   SndSettings(app, blnFault);
-  // 2. The ping's readings go through row 999 only to reach dblVsupMeas and
-  // the debug window; the point that row may hold is put back afterwards.
+  // 2. The ping's reading is no point: it only brings the measured supply
+  // and the debug window up to date.
   if (!blnFault) {
     Send(app, kPingCommand, blnFault);
     if (!blnFault) {
       std::string result;
       RecString(app, result, blnFault);
-      auto& mx = app.st.mx;
-      double saved[MeasurementMatrix::kCols];
-      for (int c = 0; c < MeasurementMatrix::kCols; ++c) saved[c] = mx(kLiveRows - 1, c);
-      DeComposeString(app, kLiveRows - 1, result, blnFault);
-      for (int c = 0; c < MeasurementMatrix::kCols; ++c) mx(kLiveRows - 1, c) = saved[c];
+      DecodeReading(app, result, blnFault);
     }
   }
   // 4.
@@ -182,15 +174,15 @@ void MeasurePoint(App& app, int row, bool& blnFault) {
   const double delay = std::floor(st.meas.dblDelay);
   if (delay >= 1) {
     std::string cmd;
-    ComposeMeasString(app, row, cmd, "20");
-    Send(app, cmd, blnFault);
+    ComposeMeasString(app, row, cmd, "20", blnFault);
+    if (!blnFault) Send(app, cmd, blnFault);
     if (!blnFault) WaitWhileState(app, delay, kMeasuring);
   }
   // 5.
   if (blnFault) return;
   std::string cmd;
-  ComposeMeasString(app, row, cmd, "10");
-  Send(app, cmd, blnFault);
+  ComposeMeasString(app, row, cmd, "10", blnFault);
+  if (!blnFault) Send(app, cmd, blnFault);
   if (blnFault) return;
   // Time to read the traffic in the debug window.
   if (app.ui.frmCom.chkDebug.value) WaitWhileState(app, 3.0, kMeasuring);

@@ -40,27 +40,16 @@ void SwitchHeaterOffForQuit(App& app);
 bool InMeasurementLoop(const App& app);
 
 // Marks a measurement loop as running for its lifetime (the quick tests use
-// it around their own point loop). It stands in for the event pump while it
-// lives and passes every call on, so nothing else needs to know about it.
-class MeasurementLoopScope : public IEventPump {
+// it around their own point loop), however the loop is left.
+class MeasurementLoopScope {
  public:
-  explicit MeasurementLoopScope(App& app) : app_(app), outer_(app.sv.pump) { app.sv.pump = this; }
-  ~MeasurementLoopScope() override { app_.sv.pump = outer_; }
+  explicit MeasurementLoopScope(App& app) : st_(app.st) { ++st_.intLoopsRunning; }
+  ~MeasurementLoopScope() { --st_.intLoopsRunning; }
   MeasurementLoopScope(const MeasurementLoopScope&) = delete;
   MeasurementLoopScope& operator=(const MeasurementLoopScope&) = delete;
-  void processEvents() override {
-    if (outer_) outer_->processEvents();
-  }
-  void serveEventsFor(IClock& clock, int ms) override {
-    if (outer_)
-      outer_->serveEventsFor(clock, ms);
-    else
-      clock.sleepMs(ms);
-  }
 
  private:
-  App& app_;
-  IEventPump* outer_;
+  AppState& st_;
 };
 
 }  // namespace kelvaro

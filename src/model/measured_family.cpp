@@ -5,9 +5,15 @@
 
 namespace kelvaro {
 
+bool SecondIsGrid(int intMeasType) { return intMeasType == kTypePosVgVa || intMeasType == kTypeVaPosVg; }
+
+Electrodes ElectrodesOf(double vg, double vs, double va, bool secondIsGrid) {
+  return secondIsGrid ? Electrodes{va, 0, vg + vs} : Electrodes{va, vs, vg};
+}
+
 MeasuredFamily FamilyFromLiveBlock(const MeasurementMatrix& mx, int intMeasType) {
   MeasuredFamily f;
-  f.secondIsGrid = intMeasType == kTypePosVgVa || intMeasType == kTypeVaPosVg;
+  f.secondIsGrid = SecondIsGrid(intMeasType);
   int lastCurve = 0;
   for (int r = MeasurementMatrix::kLive; r < MeasurementMatrix::kStored; ++r) {
     const int m = mx.marker(r);
@@ -18,14 +24,7 @@ MeasuredFamily FamilyFromLiveBlock(const MeasurementMatrix& mx, int intMeasType)
     }
     FamilyPoint p;
     p.curve = m;
-    p.e.va = mx(r, 6);
-    if (f.secondIsGrid) {
-      p.e.vg = mx(r, 4) + mx(r, 5);
-      p.e.vs = 0;
-    } else {
-      p.e.vg = mx(r, 4);
-      p.e.vs = mx(r, 5);
-    }
+    p.e = ElectrodesOf(mx(r, 4), mx(r, 5), mx(r, 6), f.secondIsGrid);
     p.ia = mx(r, 1);
     p.is = mx(r, 2);
     if (m != lastCurve) ++f.curves;

@@ -24,6 +24,12 @@ struct MeasuredFamily {
   bool secondIsGrid = false;
 };
 
+// Whether the screen column of a measurement type carries the positive grid
+// voltage and the grid current ("+Vg" types).
+bool SecondIsGrid(int intMeasType);
+// The electrodes of a point from its grid, screen and anode columns.
+Electrodes ElectrodesOf(double vg, double vs, double va, bool secondIsGrid);
+
 // The measured points of the live block (rows from 0 up to the first row
 // whose marker is not positive), except those marked with compliance. The
 // measurement type says what the screen column means.

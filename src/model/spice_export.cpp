@@ -6,11 +6,7 @@
 namespace kelvaro {
 namespace {
 
-std::string Num(double v) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
-  return std::string(buf, r.ptr);
-}
+std::string Num(double v) { return ParameterText(v); }
 
 // ln(1 + e^x) written so that no exp() can overflow on a wild Newton step:
 // max(x, 0) + ln(1 + e^-|x|).
@@ -23,6 +19,12 @@ std::string OneLine(std::string s) {
 }
 
 }  // namespace
+
+std::string ParameterText(double v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+  return std::string(buf, r.ptr);
+}
 
 std::string SpiceName(const std::string& requested) {
   std::string n;

@@ -11,6 +11,10 @@
 
 namespace kelvaro {
 
+// A parameter with 6 significant digits, as the export writes it ("1060.59",
+// "1e-09").
+std::string ParameterText(double v);
+
 // A subcircuit name SPICE reads as one word: letters, digits, '_' and '-'
 // kept, anything else becomes '_'; empty gives "TUBE".
 std::string SpiceName(const std::string& requested);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/distortion_window.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -50,15 +51,19 @@ void DistortionWindow::build() {
                        {"txtRload", "Rload", "kohm"},
                        {"txtVgrid", "Vbias", "V"},
                        {"txtVsign", "Vsign", "V"}};
-  int y = 360;
+  int y = 300;
   for (auto& b : boxes) {
     Caption(setup, b.label, Line(150, y, 900));
     auto* e = Make<QLineEdit>(setup, b.name, b.label, Twips(1080, y - 15, 1215, 330));
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(e, &QLineEdit::editingFinished, this, &DistortionWindow::commitFields);
     Caption(setup, b.unit, Line(2370, y, 700));
-    y += 450;
+    y += 420;
   }
+  // Below the settings: analyze the Model window's fit instead of the
+  // measured curves.
+  Make<QCheckBox>(setup, "chkDistModel", "Use the fitted model", Twips(150, y - 30, 2900, 300))
+      ->setText("Use the fitted model");
 
   // DC Analysis: the operating point without signal.
   auto* dc = Frame(this, "frmDC", "DC Analysis", Twips(120, 2445, 3135, 1935));

@@ -7,6 +7,7 @@
 
 #include "qt/binder.h"
 #include "shell/app.h"
+#include "windows/closing.h"
 
 class QCloseEvent;
 
@@ -30,13 +31,14 @@ class FormWindow : public QWidget {
     binder_.attach(this, form);
     registerForm();
   }
-  // Runs one operation and shows the result. While it runs (an operation's
-  // message box takes the focus) a second one is not started.
+  // Runs one operation (RunWindowOperation) and shows the result. While it
+  // runs (an operation's message box takes the focus) a second one is not
+  // started.
   template <class F>
   void run(F&& op) {
     if (busy_) return;
     busy_ = true;
-    op(app());
+    RunWindowOperation(app(), [this, &op] { op(app()); });
     pushAll();
     busy_ = false;
   }

@@ -14,40 +14,21 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <exception>
+#include <QWheelEvent>
+#include <cmath>
 
 #include "graph/derived_traces.h"
 #include "graph/overlays.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
 #include "qt/program.h"
+#include "qt/main_window_chrome.h"
 #include "qt/qimage_canvas.h"
 #include "windows/main_window_logic.h"
 #include "windows/startup.h"
 
 namespace kelvaro::qt {
 namespace {
-
-// The port once the main window is closed: nothing reaches the instrument any
-// more, whatever a loop that is still winding down tries to send.
-class ClosedPort : public ISerialPort {
- public:
-  bool open(int) override { return false; }
-  std::string errorText() const override { return "the program is closing"; }
-  bool isOpen() const override { return false; }
-  void close() override {}
-  void writeChar(char) override {}
-  int waiting() override { return 0; }
-  int readChar() override { return -1; }
-  bool waitForInput(int) override { return false; }
-};
-
-// No message boxes after the window has gone.
-class SilentMessages : public IMessages {
- public:
-  void show(const std::string&, MsgIcon) override {}
-  bool askYesNo(const std::string&) override { return false; }
-};
 
 // "MS Sans Serif" where it exists, otherwise a plain sans serif of the desktop.
 QFont FormFont(double points, bool bold = false) {
@@ -158,7 +139,8 @@ PlotView::PlotView(QWidget* parent, std::function<const QImage*()> image) : QWid
   // reacts, as for every other control.
   setFocusPolicy(Qt::ClickFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setFixedSize(QImageCanvas::kWidth, QImageCanvas::kHeight);
+  setMinimumSize(QImageCanvas::kWidth, QImageCanvas::kHeight);
+  resize(QImageCanvas::kWidth, QImageCanvas::kHeight);
 }
 
 QPointF PlotView::toUser(QPointF pixel, QSize size) {
@@ -171,20 +153,73 @@ void PlotView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QImage* img = image_ ? image_() : nullptr;
   if (img && !img->isNull()) {
-    p.drawImage(0, 0, *img);
+    // The picture has the widget's size in device pixels: drawn one to one.
+    p.drawImage(QRectF(rect()), *img);
+    if (onSurface && (img->size() != size() * devicePixelRatioF())) {
+      // The screen's pixel ratio changed under the widget: a new picture next.
+      QTimer::singleShot(0, this, [this] { onSurface(size(), devicePixelRatioF()); });
+    }
   } else {
     p.fillRect(rect(), Qt::white);
   }
+  if (banding_) {
+    p.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+    p.drawRect(QRectF(bandFrom_, bandTo_).normalized());
+  }
+}
+
+void PlotView::resizeEvent(QResizeEvent*) {
+  if (onSurface) onSurface(size(), devicePixelRatioF());
 }
 
 void PlotView::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::RightButton ||
+      (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier))) {
+    // A zoom rectangle, not a cursor click.
+    banding_ = true;
+    bandFrom_ = bandTo_ = e->position();
+    e->accept();
+    return;
+  }
   pressed_ = true;
   QPointF u = toUser(e->position(), size());
   if (onMouseDown) onMouseDown(u.x(), u.y());
   e->accept();
 }
 
+void PlotView::mouseMoveEvent(QMouseEvent* e) {
+  if (!banding_) return QWidget::mouseMoveEvent(e);
+  bandTo_ = e->position();
+  update();
+}
+
+void PlotView::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::RightButton) {
+    banding_ = false;
+    if (onResetZoom) onResetZoom();
+    e->accept();
+    return;
+  }
+  mousePressEvent(e);
+}
+
+void PlotView::wheelEvent(QWheelEvent* e) {
+  const int steps = e->angleDelta().y() / 120;
+  if (steps == 0 || !onWheel) return e->ignore();
+  // A notch forward shows 4/5 of the range, one back 5/4.
+  onWheel(toUser(e->position(), size()), std::pow(0.8, steps));
+  e->accept();
+}
+
 void PlotView::mouseReleaseEvent(QMouseEvent* e) {
+  if (banding_) {
+    banding_ = false;
+    bandTo_ = e->position();
+    update();
+    if (onZoomRect) onZoomRect(toUser(bandFrom_, size()), toUser(bandTo_, size()));
+    e->accept();
+    return;
+  }
   bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
   pressed_ = false;
   if (click && onClick) onClick();
@@ -197,6 +232,7 @@ MainWindow::MainWindow(Program& program) : program_(program) {
   setObjectName("Form1");
   setFont(FormFont(9.75));
   build();
+  buildChrome();
   binder_.attach(this, program_.app.ui.Form1);
   connectEvents();
   program_.registerForm("Form1", &binder_);
@@ -205,7 +241,7 @@ MainWindow::MainWindow(Program& program) : program_(program) {
 MainWindow::~MainWindow() {
   program_.unregisterForm("Form1");
   if (auto* c = program_.plotCanvas()) c->onChanged = nullptr;
-  if (closing_ && !shutDown_) ShutDown(program_.app);
+  if (close_.begun() && !close_.finished()) ShutDown(program_.app);
 }
 
 void MainWindow::build() {
@@ -275,6 +311,9 @@ void MainWindow::build() {
   Control<QCheckBox>(misc, "chkExtVheat", 14, 74, 22, 22)->setAccessibleName("Ext. heater supply");
   Control<QLabel>(misc, "lblExtVheat", 36, 76, 150, 18)->setAlignment(Qt::AlignCenter);
   Box(misc, "txtVheat", 196, 74, 70);
+  Control<QPushButton>(misc, "cmdModel", 295, 70, 93, 30);
+  Control<QPushButton>(misc, "cmdLibrary", 10, 100, 183, 24, "Library");
+  Control<QPushButton>(misc, "cmdSaveLibrary", 205, 100, 183, 24, "Save to Library");
   Control<QPushButton>(misc, "cmdOpenSetup", 10, 128, 183, 34);
   Control<QPushButton>(misc, "cmdSaveSetup", 205, 128, 183, 34);
 
@@ -367,15 +406,8 @@ void MainWindow::build() {
 }
 
 void MainWindow::act(const std::function<void()>& op) {
-  auto& app = program_.app;
-  try {
-    op();
-  } catch (const std::exception& e) {
-    app.warn(std::string("The operation could not be completed: ") + e.what());
-  } catch (...) {
-    app.warn("The operation could not be completed.");
-  }
-  if (!closing_) program_.pushAll();
+  RunWindowOperation(program_.app, op);
+  if (!close_.begun()) program_.pushAll();
 }
 
 void MainWindow::connectButton(const char* name, std::function<void()> op) {
@@ -404,7 +436,7 @@ void MainWindow::watchBox(QLineEdit* box) {
 }
 
 void MainWindow::commit(QLineEdit* box) {
-  if (closing_ || committing_ || box->isReadOnly()) return;
+  if (close_.begun() || committing_ || box->isReadOnly()) return;
   committing_ = true;
   std::string name = box->objectName().toStdString();
   act([this, &name] { CommitBox(program_.app, name); });
@@ -412,6 +444,7 @@ void MainWindow::commit(QLineEdit* box) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (catchEscape(watched, e)) return true;
   if (e->type() == QEvent::FocusOut) {
     // Leaving a box commits it; a message box or a list popping up is not
     // leaving it.
@@ -441,7 +474,7 @@ void MainWindow::connectEvents() {
   connectButton("cmdStore", [&app] { CmdStore_Click(app); });
   connectButton("cmdClear", [&app] { CmdClear_Click(app); });
   for (const char* name : {"cmdDebugCom", "cmdCalibration", "cmdSave", "cmdSavePlot", "cmdOpenSetup", "cmdSaveSetup",
-                           "cmdPinsOn", "cmdQT", "cmdDistortion"})
+                           "cmdPinsOn", "cmdQT", "cmdDistortion", "cmdModel", "cmdLibrary", "cmdSaveLibrary"})
     connectWindowButton(name);
 
   auto onList = [this](const char* name, std::function<void()> op) {
@@ -456,11 +489,18 @@ void MainWindow::connectEvents() {
   plot_->onMouseDown = [this, &app](double x, double y) { act([&app, x, y] { PicScreen_MouseDown(app, x, y); }); };
   plot_->onClick = [this, &app] { act([&app] { PicScreen_Click(app); }); };
   if (auto* c = program_.plotCanvas()) c->onChanged = [this] { plot_->update(); };
+  plot_->onSurface = [this, &app](QSize size, double dpr) {
+    auto* c = program_.plotCanvas();
+    if (!c || close_.begun() || (c->logicalSize() == size && c->devicePixelRatio() == dpr)) return;
+    c->resize(size.width(), size.height(), dpr);
+    act([&app] { Redraw(app); });
+  };
+  connectChrome();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   auto& app = program_.app;
-  if (!closing_) {
+  if (!close_.begun()) {
     // Nothing is lost or left powered without the user's word.
     const std::string question = QuitQuestion(app);
     if (!question.empty() && !app.askDefaultNo(question)) {
@@ -469,51 +509,23 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     }
   }
   e->accept();
-  if (closing_) return;
-  closing_ = true;
-  // The heater goes off first; then the port closes without another word to
-  // the instrument. Every exchange finishes before events are served, so
-  // the line is free here even when a loop is running below.
-  SwitchHeaterOffForQuit(app);
-  if (app.sv.serial && app.sv.serial->isOpen()) app.sv.serial->close();
-  bool looping = InMeasurementLoop(app);
-  if (looping) {
-    // A heater ramp, sweep or quick test is servicing events below this
-    // event. It ends at its next look at the state; what it still tries to
-    // send goes nowhere and its fault messages are not shown.
-    closedPort_ = std::make_unique<ClosedPort>();
-    silent_ = std::make_unique<SilentMessages>();
-    app.sv.serial = closedPort_.get();
-    app.sv.msg = silent_.get();
-    app.st.intMeasStat = kIdle;
-  }
+  if (close_.begun()) return;
+  saveWindowPlace();
   program_.unregisterForm("Form1");
-  app.ui.Form1.window.visible = false;
-  // Hide every window now; unloading them (which deletes their widgets) waits
-  // until no loop started from one of them is on the stack.
-  for (WindowState* w : {&app.ui.frmCom.window, &app.ui.frmCal.window, &app.ui.frmQTtriode.window,
-                         &app.ui.frmQTpentode.window, &app.ui.frmDist.window, &app.ui.frmSaveData.window,
-                         &app.ui.frmSavePlot.window, &app.ui.frmPin.window})
-    w->visible = false;
+  const bool waitForLoop = close_.begin(app);
   program_.pushAll();
-  if (looping) {
-    auto* poll = new QTimer(this);
-    connect(poll, &QTimer::timeout, this, [this, poll] {
-      if (InMeasurementLoop(program_.app)) return;
-      poll->stop();
-      finishShutDown();
-    });
-    poll->start(0);
-  } else {
-    finishShutDown();
+  if (!waitForLoop) {
+    close_.finishWhenIdle(app);
+    program_.pushAll();
+    return;
   }
-}
-
-void MainWindow::finishShutDown() {
-  if (shutDown_) return;
-  shutDown_ = true;
-  ShutDown(program_.app);
-  program_.pushAll();
+  auto* poll = new QTimer(this);
+  connect(poll, &QTimer::timeout, this, [this, poll] {
+    if (!close_.finishWhenIdle(program_.app)) return;
+    poll->stop();
+    program_.pushAll();
+  });
+  poll->start(0);
 }
 
 }  // namespace kelvaro::qt

@@ -9,8 +9,10 @@
 
 #include "qt/binder.h"
 #include "qt/widget_kit.h"
+#include "windows/closing.h"
 
 class QLineEdit;
+class QPrinter;
 
 namespace kelvaro {
 class IMessages;
@@ -31,16 +33,31 @@ class PlotView : public QWidget {
   static QPointF toUser(QPointF pixel, QSize size);
   std::function<void(double x, double y)> onMouseDown;
   std::function<void()> onClick;
+  // The widget's size or the screen's pixel ratio changed: the picture must
+  // be drawn anew at that size.
+  std::function<void(QSize size, double dpr)> onSurface;
+  // Zoom: a rectangle dragged with the right button (or Ctrl and the left
+  // one), the wheel about the pointer, a double right click to restore. All
+  // positions in user coordinates.
+  std::function<void(QPointF from, QPointF to)> onZoomRect;
+  std::function<void(QPointF at, double factor)> onWheel;
+  std::function<void()> onResetZoom;
   int paints() const { return paints_; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 
  private:
   std::function<const QImage*()> image_;
   bool pressed_ = false;
+  bool banding_ = false;
+  QPointF bandFrom_, bandTo_;
   int paints_ = 0;
 };
 
@@ -51,33 +68,50 @@ class MainWindow : public QWidget {
   ~MainWindow() override;
 
   PlotView* plot() const { return plot_; }
+  // The smallest size: the window as designed, with its menu and status bar.
+  QSize designSize() const;
+  // Asks where "Print ..." goes; the print dialog unless a test says.
+  std::function<bool(QPrinter&)> choosePrinter;
+  // Scaling from before the first zoom, restored by "Reset zoom".
+  void resetZoom();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void build();
+  // Menu bar, status bar and the layout that lets the plot take the room
+  // (main_window_chrome.cpp).
+  void buildChrome();
+  void connectChrome();
+  void layoutForSize();
+  void syncMenus();
+  void rememberSetup(const QString& path);
+  void rebuildRecent();
+  void updateStatus();
+  void saveWindowPlace();
+  QString aboutText() const;
+  void showFirstSession();
+  // Esc stops a running sweep or quick test from any window of the program.
+  bool catchEscape(QObject* watched, QEvent* e);
   void connectEvents();
   void connectButton(const char* name, std::function<void()> op);
   void connectWindowButton(const char* name);
   void watchBox(QLineEdit* box);
-  // Runs an operation of an event, then shows the data it changed. A C++
-  // exception never leaves the event.
+  // Runs an operation of an event (RunWindowOperation), then shows the data
+  // it changed.
   void act(const std::function<void()>& op);
   void commit(QLineEdit* box);
-  void finishShutDown();
 
   Program& program_;
   FormBinder binder_;
   PlotView* plot_ = nullptr;
-  bool closing_ = false;
-  bool shutDown_ = false;
+  struct Chrome;
+  std::unique_ptr<Chrome> chrome_;
   bool committing_ = false;
-  // Stand in for the port and the message boxes once the window is closed
-  // while a measurement loop is still winding down.
-  std::unique_ptr<ISerialPort> closedPort_;
-  std::unique_ptr<IMessages> silent_;
+  MainWindowClose close_;
 };
 
 }  // namespace kelvaro::qt

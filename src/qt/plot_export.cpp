@@ -63,9 +63,7 @@ std::optional<PlotFormat> PlotFormatOfPath(const std::string& path) {
 QSize DefaultPlotSize() { return {QImageCanvas::kWidth, QImageCanvas::kHeight}; }
 
 QImage RenderPlot(App& app, QSize size, double dpr) {
-  const int w = std::max(1, static_cast<int>(std::lround(size.width() * dpr)));
-  const int h = std::max(1, static_cast<int>(std::lround(size.height() * dpr)));
-  QImageCanvas canvas(w, h);
+  QImageCanvas canvas(size.width(), size.height(), dpr);
   PaintFresh(app, canvas);
   QImage img = canvas.image();
   img.setDevicePixelRatio(dpr);

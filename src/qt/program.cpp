@@ -14,21 +14,25 @@
 
 namespace kelvaro::qt {
 
+std::unique_ptr<QSettings> ProgramSettings(const ProgramOptions& o) {
+  if (!o.settingsFile.empty())
+    return std::make_unique<QSettings>(QString::fromStdString(o.settingsFile.string()), QSettings::IniFormat);
+  return std::make_unique<QSettings>("Kelvaro", "kelvaro");
+}
+
 Program::Program(ProgramOptions options) : options_(std::move(options)) {
   pump_ = std::make_unique<QtEventPump>([this] { pushAll(); }, options_.clock == nullptr);
   view_ = std::make_unique<QtView>([this](const char* f) { repaint(f); });
   messages_.beforeShow = [this] { pushAll(); };
   if (!options_.workDir.empty()) app.workDir = options_.workDir;
-  if (!options_.settingsFile.empty()) {
-    QSettings s(QString::fromStdString(options_.settingsFile.string()), QSettings::IniFormat);
-    app.lastDir = s.value("lastFolder").toString().toStdString();
-  }
+  if (options_.rememberWindow) app.lastDir = ProgramSettings(options_)->value("lastFolder").toString().toStdString();
   app.sv.clock = options_.clock ? options_.clock : &clock_;
   app.sv.msg = options_.messages ? options_.messages : &messages_;
   app.sv.dialog = options_.dialog ? options_.dialog : &dialog_;
   app.sv.tone = options_.tone ? options_.tone : &tone_;
   app.sv.pump = pump_.get();
   app.sv.view = view_.get();
+  app.sv.traffic = &traffic_;
   if (options_.serial) {
     app.sv.serial = options_.serial;
   } else if (options_.simulator) {
@@ -54,10 +58,9 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
 
 Program::~Program() {
   if (mainHolder_) delete mainHolder_.data();
-  if (!options_.settingsFile.empty() && !app.lastDir.empty()) {
-    QSettings s(QString::fromStdString(options_.settingsFile.string()), QSettings::IniFormat);
-    s.setValue("lastFolder", QString::fromStdString(app.lastDir.string()));
-  }
+  // The file dialogs open where the last file went, also after a restart.
+  if (options_.rememberWindow && !app.lastDir.empty())
+    ProgramSettings(options_)->setValue("lastFolder", QString::fromStdString(app.lastDir.string()));
 }
 
 namespace {
@@ -110,6 +113,7 @@ void Program::pushAll() {
   pushing_ = true;
   syncWindows();
   for (auto& [name, b] : binders_) b->push();
+  if (afterPush) afterPush();
   pushing_ = false;
 }
 

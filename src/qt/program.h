@@ -2,6 +2,7 @@
 // The Qt program: owns the App, the Qt services and the windows.
 #pragma once
 #include <QPointer>
+#include <QSettings>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "qt/qimage_canvas.h"
 #include "qt/qt_services.h"
 #include "shell/app.h"
+#include "windows/debug_window_logic.h"
 
 namespace kelvaro::sim {
 class Instrument;
@@ -34,9 +36,16 @@ struct ProgramOptions {
   ITone* tone = nullptr;
   ISerialPort* serial = nullptr;
   std::filesystem::path workDir;  // empty = the process's working directory
-  // Where the folder of the file dialogs is kept across runs; empty = not kept.
+  // The main window's size and place and the recent set-ups are kept across
+  // runs in `settingsFile` (empty = the user's settings of the program).
+  // Off in tests unless they ask.
+  bool rememberWindow = false;
   std::filesystem::path settingsFile;
 };
+
+// The settings kept across runs: `settingsFile`, else the user's settings of
+// the program.
+std::unique_ptr<QSettings> ProgramSettings(const ProgramOptions& o);
 
 class Program {
  public:
@@ -65,6 +74,10 @@ class Program {
   void syncWindows();
 
   const ProgramOptions& options() const { return options_; }
+  // The last file the program wrote (the status bar shows it).
+  std::string lastFileSaved;
+  // Called at the end of every pushAll (the status bar follows the state).
+  std::function<void()> afterPush;
 
   // A secondary window: created by `factory` when its state says loaded,
   // deleted when it is unloaded. The factory's window attaches its binder and
@@ -92,6 +105,7 @@ class Program {
   std::unique_ptr<sim::Instrument> simInstrument_;  // simulator mode only
   std::unique_ptr<ISerialPort> serial_;
   std::unique_ptr<QImageCanvas> canvas_;
+  DebugWindowTraffic traffic_{app};
   std::map<std::string, FormBinder*> binders_;
   struct WindowEntry {
     WindowState* state;

@@ -80,11 +80,23 @@ int PixelSize(double points) { return std::max(1, static_cast<int>(std::lround(p
 
 }  // namespace
 
-QImageCanvas::QImageCanvas(int width, int height) : image_(width, height, QImage::Format_RGB32) {
+QImageCanvas::QImageCanvas(int width, int height, double dpr) { resize(width, height, dpr); }
+
+void QImageCanvas::resize(int width, int height, double dpr) {
+  finish();
+  if (!(dpr >= 0.5 && dpr <= 8)) dpr = 1;
+  logical_ = QSize(std::max(1, width), std::max(1, height));
+  dpr_ = dpr;
+  pen_ = std::max(1, static_cast<int>(std::lround(dpr)));
+  image_ = QImage(std::max(1, static_cast<int>(std::lround(logical_.width() * dpr))),
+                  std::max(1, static_cast<int>(std::lround(logical_.height() * dpr))), QImage::Format_RGB32);
   image_.fill(Qt::white);
   stride_ = static_cast<int>(image_.bytesPerLine() / 4);
   width_ = image_.width();
   height_ = image_.height();
+  fontValid_ = false;
+  maskRadius_ = -1;
+  touch();
 }
 
 QImageCanvas::~QImageCanvas() { finish(); }
@@ -164,7 +176,7 @@ void QImageCanvas::line(double x1, double y1, double x2, double y2, std::uint32_
   const int sx = x < xe ? 1 : -1, sy = y < ye ? 1 : -1;
   int err = dx + dy;
   for (int i = 0;; ++i) {
-    if (On(pat, i)) plot(px, x, y, c);
+    if (On(pat, i / pen_)) dot(px, x, y, c);
     if (x == xe && y == ye) break;
     int e2 = 2 * err;
     if (e2 >= dy) {
@@ -186,10 +198,10 @@ void QImageCanvas::circle(double x, double y, double r, std::uint32_t outline, s
   const QRgb o = Pixel(outline), f = Pixel(fill);
   // The disc is centred on the pixel the centre falls in, so one mask serves
   // every marker of a size: pixels whose centre lies within r + 1/2, the
-  // outer ring of them the outline.
+  // outer ring of them (one line wide) the outline.
   if (rx != maskRadius_) {
     mask_.clear();
-    const double outer = rx + 0.5, inner = rx - 0.5;
+    const double outer = rx + 0.5, inner = outer - pen_;
     const int n = static_cast<int>(std::ceil(outer));
     for (int j = -n; j <= n; ++j)
       for (int i = -n; i <= n; ++i) {
@@ -220,6 +232,7 @@ void QImageCanvas::text(double x, double y, const std::string& s, const PlotFont
   QPainter& p = painter();
   if (!fontValid_ || font.name != lastFont_.name || font.size != lastFont_.size || font.bold != lastFont_.bold) {
     font_ = resolveFont(font);
+    if (dpr_ != 1) font_.setPixelSize(std::max(1, static_cast<int>(std::lround(font_.pixelSize() * dpr_))));
     ascent_ = QFontMetricsF(font_).ascent();
     lastFont_ = font;
     fontValid_ = true;

@@ -20,7 +20,10 @@ class QImageCanvas : public PlotCanvas {
   // The size of picScreen: 8265 x 5415 twips at 15 twips a pixel.
   static constexpr int kWidth = 551, kHeight = 361;
 
-  explicit QImageCanvas(int width = kWidth, int height = kHeight);
+  // A picture of width x height pixels at 96 dpi, drawn with `dpr` device
+  // pixels to each (2 on a HiDPI screen): text, markers and lines keep their
+  // size on the screen, one-pixel lines stay whole device pixels.
+  explicit QImageCanvas(int width = kWidth, int height = kHeight, double dpr = 1.0);
   ~QImageCanvas() override;
 
   void clear(std::uint32_t rgb) override;
@@ -31,8 +34,14 @@ class QImageCanvas : public PlotCanvas {
   bool saveBitmap(const std::string& path, std::string& error) override;
   double textWidth(const std::string& s, const PlotFont& font) override;
   FigureScale figureScale() const override {
-    return {double(kWidth) / width_, double(kHeight) / height_};
+    return {kWidth * dpr_ / width_, kHeight * dpr_ / height_};
   }
+
+  // A new, white picture of another size or pixel ratio.
+  void resize(int width, int height, double dpr);
+  // The size in pixels at 96 dpi and the device pixels to each.
+  QSize logicalSize() const { return logical_; }
+  double devicePixelRatio() const { return dpr_; }
 
   // The picture as it stands; finishes any painting in progress first.
   const QImage& image();
@@ -53,6 +62,12 @@ class QImageCanvas : public PlotCanvas {
   void plot(QRgb* px, int x, int y, QRgb c) const {
     if (x >= 0 && y >= 0 && x < width_ && y < height_) px[y * stride_ + x] = c;
   }
+  // A dot of a one-pixel line: pen_ x pen_ device pixels.
+  void dot(QRgb* px, int x, int y, QRgb c) const {
+    if (pen_ == 1) return plot(px, x, y, c);
+    for (int j = 0; j < pen_; ++j)
+      for (int i = 0; i < pen_; ++i) plot(px, x + i, y + j, c);
+  }
 
   QImage image_;
   std::unique_ptr<QPainter> painter_;
@@ -63,7 +78,10 @@ class QImageCanvas : public PlotCanvas {
   bool fontValid_ = false;
   bool dirty_ = false;
   int stride_ = 0;  // pixels per image line
-  int width_ = 0, height_ = 0;
+  int width_ = 0, height_ = 0;  // device pixels
+  QSize logical_;
+  double dpr_ = 1;
+  int pen_ = 1;  // device pixels across a one-pixel line
   struct MaskPixel {
     int dx, dy;
     bool outline;

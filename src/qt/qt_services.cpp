@@ -24,13 +24,25 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // "Kelvaro setup-file (*.kvs)|*.kvs" -> "Kelvaro setup-file (*.kvs)"; Qt takes
-// the pattern from the parentheses.
+// the pattern from the parentheses. Several pairs ("a|*.a|b|*.b") become
+// Qt's ";;"-separated list.
 QString QtFilter(const std::string& filter) {
-  auto bar = filter.find('|');
-  std::string desc = filter.substr(0, bar);
-  std::string pattern = bar == std::string::npos ? "*" : filter.substr(bar + 1);
-  if (desc.find('(') == std::string::npos) desc += " (" + pattern + ")";
-  return Q(desc);
+  QStringList out;
+  std::size_t at = 0;
+  do {
+    auto bar = filter.find('|', at);
+    std::string desc = filter.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
+    std::string pattern = "*";
+    at = std::string::npos;
+    if (bar != std::string::npos) {
+      auto next = filter.find('|', bar + 1);
+      pattern = filter.substr(bar + 1, next == std::string::npos ? std::string::npos : next - bar - 1);
+      if (next != std::string::npos) at = next + 1;
+    }
+    if (desc.find('(') == std::string::npos) desc += " (" + pattern + ")";
+    out << Q(desc);
+  } while (at != std::string::npos);
+  return out.join(";;");
 }
 
 QWidget* Parent() { return QApplication::activeWindow(); }

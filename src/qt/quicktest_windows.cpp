@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "qt/library_window.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "qt/widget_kit.h"
@@ -132,6 +133,7 @@ QuickTestWindow::QuickTestWindow(Program& program, Kind kind, QWidget* parent)
     buildPentode();
     binder_.attach(this, program_.app.ui.frmQTpentode);
   }
+  AddQuickTestLibraryRow(this, program_, kind_ == Kind::Triode);
   // After attach: the binder's own handlers must see a click first.
   connectEvents();
   program_.registerForm(formName_, &binder_);
@@ -338,8 +340,10 @@ void QuickTestWindow::connectEvents() {
 void QuickTestWindow::check(int code) {
   if (checking_ || closing_) return;
   checking_ = true;
-  if (kind_ == Kind::Triode) CheckFieldsTriode(program_.app, code);
-  else CheckFieldsPentode(program_.app, code);
+  RunWindowOperation(program_.app, [this, code] {
+    if (kind_ == Kind::Triode) CheckFieldsTriode(program_.app, code);
+    else CheckFieldsPentode(program_.app, code);
+  });
   program_.pushAll();
   checking_ = false;
 }
@@ -348,12 +352,12 @@ void QuickTestWindow::run(void (*operation)(App&)) {
   if (running_) {
     // A second click while the run services events: the operation itself
     // tells the user (the heater message), nothing else happens.
-    operation(program_.app);
+    RunWindowOperation(program_.app, [this, operation] { operation(program_.app); });
     program_.pushAll();
     return;
   }
   running_ = true;
-  operation(program_.app);
+  RunWindowOperation(program_.app, [this, operation] { operation(program_.app); });
   running_ = false;
   if (unloadAfterRun_) {
     unloadAfterRun_ = false;

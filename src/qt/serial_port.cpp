@@ -7,12 +7,11 @@
 #include <cstdlib>
 
 #ifdef Q_OS_UNIX
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "platform/descriptor_io.h"
 #endif
 #ifdef Q_OS_LINUX
 #include <linux/serial.h>
+#include <sys/ioctl.h>
 
 #include <cstring>
 #endif
@@ -33,8 +32,15 @@ QtSerialPort::QtSerialPort() = default;
 QtSerialPort::QtSerialPort(std::string device) : device_(std::move(device)) {}
 
 bool QtSerialPort::open(int portNumber) {
-  if (port_.isOpen()) port_.close();
+  close();
   const std::string device = device_.empty() ? DeviceForPort(portNumber) : device_;
+  if (IsTcpDevice(device)) {
+    tcp_ = std::make_unique<TcpSerialPort>(device);
+    const bool ok = tcp_->open(portNumber);
+    error_ = ok ? std::string() : tcp_->errorText() + (device_.empty() ? " (Com Port " + std::to_string(portNumber) + ")" : "");
+    if (!ok) tcp_.reset();
+    return ok;
+  }
   port_.setPortName(QString::fromStdString(device));
   port_.setBaudRate(QSerialPort::Baud9600);
   port_.setDataBits(QSerialPort::Data8);
@@ -83,6 +89,7 @@ std::string QtSerialPort::LowLatency(const std::string& device) {
 }
 
 void QtSerialPort::close() {
+  tcp_.reset();
   if (port_.isOpen()) port_.close();
 }
 
@@ -93,19 +100,10 @@ void QtSerialPort::close() {
 // that an event loop has already moved into QSerialPort's buffer are older
 // than those in the driver, so they are read first.
 void QtSerialPort::writeChar(char c) {
+  if (tcp_) return tcp_->writeChar(c);
   if (!port_.isOpen()) return;
 #ifdef Q_OS_UNIX
-  const int fd = port_.handle();
-  for (;;) {
-    ssize_t n = ::write(fd, &c, 1);
-    if (n == 1) return;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, 100) > 0) continue;
-    }
-    return;  // the missing echo reports it
-  }
+  posix::WriteByte(port_.handle(), c);  // a byte not written: the missing echo reports it
 #else
   port_.write(&c, 1);
   if (!port_.flush() && port_.bytesToWrite() > 0) port_.waitForBytesWritten(100);
@@ -113,11 +111,11 @@ void QtSerialPort::writeChar(char c) {
 }
 
 int QtSerialPort::waiting() {
+  if (tcp_) return tcp_->waiting();
   if (!port_.isOpen()) return 0;
   int n = static_cast<int>(port_.bytesAvailable());
 #ifdef Q_OS_UNIX
-  int queued = 0;
-  if (::ioctl(port_.handle(), FIONREAD, &queued) == 0 && queued > 0) n += queued;
+  n += posix::WaitingBytes(port_.handle());
 #else
   if (n == 0 && port_.waitForReadyRead(0)) n = static_cast<int>(port_.bytesAvailable());
 #endif
@@ -125,16 +123,12 @@ int QtSerialPort::waiting() {
 }
 
 int QtSerialPort::readChar() {
+  if (tcp_) return tcp_->readChar();
   if (!port_.isOpen()) return -1;
   char c = 0;
   if (port_.bytesAvailable() > 0) return port_.getChar(&c) ? static_cast<unsigned char>(c) : -1;
 #ifdef Q_OS_UNIX
-  for (;;) {
-    ssize_t n = ::read(port_.handle(), &c, 1);
-    if (n == 1) return static_cast<unsigned char>(c);
-    if (n < 0 && errno == EINTR) continue;
-    return -1;
-  }
+  return posix::ReadByte(port_.handle());
 #else
   if (!port_.waitForReadyRead(0) || !port_.getChar(&c)) return -1;
   return static_cast<unsigned char>(c);
@@ -142,12 +136,11 @@ int QtSerialPort::readChar() {
 }
 
 bool QtSerialPort::waitForInput(int ms) {
+  if (tcp_) return tcp_->waitForInput(ms);
   if (!port_.isOpen()) return false;
   if (port_.bytesAvailable() > 0) return true;
 #ifdef Q_OS_UNIX
-  pollfd p{port_.handle(), POLLIN, 0};
-  int r = ::poll(&p, 1, ms < 0 ? 0 : ms);
-  return r > 0 && (p.revents & POLLIN);
+  return posix::WaitReadable(port_.handle(), ms);
 #else
   if (ms <= 0) return waiting() > 0;
   port_.waitForReadyRead(ms);

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real serial port. "Com Port n" is COMn on Windows; elsewhere the device
 // comes from the environment variable KELVARO_PORT_<n> when set, else
-// /dev/ttyUSB<n-1>.
+// /dev/ttyUSB<n-1>. A device of the form tcp:HOST:PORT is a raw TCP serial
+// bridge (TcpSerialPort) instead.
 #pragma once
 #include <QSerialPort>
+#include <memory>
 #include <string>
 
 #include "platform/services.h"
+#include "platform/tcp_serial_port.h"
 
 namespace kelvaro::qt {
 
@@ -21,8 +24,8 @@ class QtSerialPort : public ISerialPort {
   explicit QtSerialPort(std::string device);
   bool open(int portNumber) override;
   std::string errorText() const override { return error_; }
-  std::string openNote() const override { return note_; }
-  bool isOpen() const override { return port_.isOpen(); }
+  std::string openNote() const override { return tcp_ ? std::string() : note_; }
+  bool isOpen() const override { return tcp_ ? tcp_->isOpen() : port_.isOpen(); }
   void close() override;
   void writeChar(char c) override;
   int waiting() override;
@@ -31,6 +34,7 @@ class QtSerialPort : public ISerialPort {
 
  private:
   QSerialPort port_;
+  std::unique_ptr<TcpSerialPort> tcp_;  // while the device is a TCP bridge
   std::string device_;
   std::string error_;
   std::string note_;

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "link/command_strings.h"
-#include "link/serial_link.h"
+#include "measure/instrument_link.h"
 #include "measure/compose_matrix.h"
 #include "measure/measurement_run.h"
 #include "quicktest/quicktest_analysis.h"

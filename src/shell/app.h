@@ -12,7 +12,9 @@
 #include "files/pin_window.h"
 #include "files/save_data_window.h"
 #include "files/save_plot_window.h"
+#include "model/model_window.h"
 #include "shell/debug_window.h"
+#include "link/link_observer.h"
 #include "platform/services.h"
 #include "quicktest/quicktest_windows.h"
 #include "shell/app_state.h"
@@ -29,6 +31,8 @@ struct Services {
   ITone* tone = nullptr;
   PlotCanvas* canvas = nullptr;
   IView* view = nullptr;
+  // The traffic view of the link (the debug window); none draws nothing.
+  ILinkObserver* traffic = nullptr;
 };
 
 struct Forms {
@@ -41,12 +45,30 @@ struct Forms {
   FrmSaveDataControls frmSaveData;
   FrmSavePlotControls frmSavePlot;
   FrmPinControls frmPin;
+  FrmModelControls frmModel;
+
+  // The one list of the windows besides the main window: calls
+  // v(formName, WindowState&) for each. Closing hides them and the unload
+  // unloads them from this list; a new window adds its line here.
+  template <class V>
+  void visitWindows(V&& v) {
+    v("frmCom", frmCom.window);
+    v("frmCal", frmCal.window);
+    v("frmQTtriode", frmQTtriode.window);
+    v("frmQTpentode", frmQTpentode.window);
+    v("frmDist", frmDist.window);
+    v("frmSaveData", frmSaveData.window);
+    v("frmSavePlot", frmSavePlot.window);
+    v("frmPin", frmPin.window);
+    v("frmModel", frmModel.window);
+  }
 };
 
 struct App {
   AppState st;
   Forms ui;
   DistortionSettings dist;
+  ModelSession model;
   Services sv;
   // Folder of the files named without a directory (calibration, pins,
   // curves.txt, the default plot bitmap) and where the file dialogs open:
@@ -55,6 +77,8 @@ struct App {
   // Folder of the last file opened or saved through the dialog, where the
   // next dialog opens (the front end keeps it across runs); empty = workDir.
   std::filesystem::path lastDir;
+  // The tube library in use; empty means "kelvaro-library.sqlite" in workDir.
+  std::filesystem::path libraryFile;
 
   // Redraw of the plot; start-up points it at DrawPicture. Lower layers call
   // Redraw(app) so they do not depend on the graph code.

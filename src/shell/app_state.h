@@ -35,6 +35,9 @@ struct AppState {
   // Re-entry guard of the "Ext. heater supply" box: the program itself is
   // resetting the box, so the Click that follows is ignored.
   bool blnExtVheatGuard = false;
+  // Measurement loops (heater ramp, sweep, quick test) now servicing events,
+  // counted by MeasurementLoopScope.
+  int intLoopsRunning = 0;
 };
 
 }  // namespace kelvaro

@@ -69,6 +69,7 @@ struct Form1Controls {
   TextBox txtDegree{{}, "3"};
   TextBox txtPmax{{}, "0"};
   Button cmdStore{{}, "Store"}, cmdClear{{}, "Clear"}, cmdDistortion{{}, "Distortion"};
+  Button cmdModel{{}, "Model"};
 
   template <class V>
   void visit(V&& v) {
@@ -101,6 +102,7 @@ struct Form1Controls {
     v("optTitleTop", optTitleTop); v("optTitleGraph", optTitleGraph); v("optTitleOff", optTitleOff);
     v("txtDegree", txtDegree); v("txtPmax", txtPmax); v("cmdStore", cmdStore); v("cmdClear", cmdClear);
     v("cmdDistortion", cmdDistortion);
+    v("cmdModel", cmdModel);
   }
 };
 

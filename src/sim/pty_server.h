@@ -7,12 +7,13 @@
 #include <string>
 
 #include "sim/instrument.h"
+#include "sim/line_server.h"
 
 namespace kelvaro::sim {
 
 class PtyServer {
  public:
-  explicit PtyServer(Instrument& instrument) : instrument_(instrument) {}
+  explicit PtyServer(Instrument& instrument) : line_(instrument) {}
   ~PtyServer();
   PtyServer(const PtyServer&) = delete;
   PtyServer& operator=(const PtyServer&) = delete;
@@ -22,21 +23,17 @@ class PtyServer {
   // The device a serial port opens ("/dev/pts/N").
   const std::string& devicePath() const { return path_; }
   // Pace every character like the real line: 10 bits at 9600 baud.
-  void setPaced(bool paced) { paced_ = paced; }
-  static constexpr std::chrono::nanoseconds kCharTime{1041667};
+  void setPaced(bool paced) { line_.setPaced(paced); }
+  static constexpr std::chrono::nanoseconds kCharTime = LineServer::kCharTime;
 
   // Answers until `stop` becomes true (checked at least every 50 ms).
   void serve(const std::atomic<bool>& stop);
 
  private:
-  void send(const std::string& out);
-
-  Instrument& instrument_;
+  LineServer line_;
   int master_ = -1;
   int slave_ = -1;  // kept open so the line stays up between the client's opens
   std::string path_;
-  bool paced_ = false;
-  std::chrono::steady_clock::time_point lineFree_{};
 };
 
 }  // namespace kelvaro::sim

@@ -5,11 +5,33 @@
 #pragma once
 #include <string>
 
+#include "link/command_strings.h"
+#include "link/link_observer.h"
+#include "link/result_decoding.h"
 #include "shell/app.h"
 
 namespace kelvaro {
 
 inline constexpr int kComPortCount = 10;
+
+// The debug window as the link's traffic view: it follows every command and
+// result whether it is shown or not (writing to it loads it, hidden).
+class DebugWindowTraffic : public ILinkObserver {
+ public:
+  explicit DebugWindowTraffic(App& app) : app_(app) {}
+  void commandStarted() override;
+  void charSent(char c) override;
+  void charEchoed(char c) override;
+  void setpointsEncoded(const Setpoints& volts, const SetpointCodes& codes) override;
+  void settingsEncoded(const SettingsFields& fields) override;
+  void resultDecoded(const std::string& result, const DecodedResult& decoded) override;
+  // Said once, where the traffic's timing is watched.
+  void portNote(const std::string& note) override;
+
+ private:
+  FrmComControls& form();
+  App& app_;
+};
 
 // Loads the window (hidden) if it is not loaded: fills the port list with
 // "Com Port 1" .. "Com Port 10" and selects the port in use.

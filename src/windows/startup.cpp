@@ -175,13 +175,10 @@ void StartUp(App& app) {
 
 void ShutDown(App& app) {
   if (app.sv.serial && app.sv.serial->isOpen()) app.sv.serial->close();
-  auto unload = [](WindowState& w) {
+  app.ui.visitWindows([](const char*, WindowState& w) {
     w.loaded = false;
     w.visible = false;
-  };
-  auto& u = app.ui;
-  unload(u.frmCom.window); unload(u.frmCal.window); unload(u.frmQTtriode.window); unload(u.frmQTpentode.window);
-  unload(u.frmDist.window); unload(u.frmSaveData.window); unload(u.frmSavePlot.window); unload(u.frmPin.window);
+  });
   app.st.blnCalForm = false;
   app.st.blnPinsForm = false;
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "calib/calibration_file.h"
-#include "link/result_decoding.h"
+#include "measure/instrument_link.h"
 #include "windows/startup.h"
 #include "support/fakes.h"
 

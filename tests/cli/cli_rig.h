@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "common/number_text.h"
@@ -15,6 +16,8 @@
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
+#include "quicktest/quicktest_report.h"
+#include "quicktest/quicktest_window_logic.h"
 #include "windows/main_window_logic.h"
 #include "windows/startup.h"
 #include "sim/sim_serial_port.h"
@@ -26,8 +29,9 @@ namespace fs = std::filesystem;
 
 // Anode curves: Va from 0 to `stop` in `nintv` intervals, one curve per
 // grid voltage in `steps`, typed into the main window and saved.
+// `more` changes anything else before the file is written.
 inline void WriteAnodeSetup(const fs::path& file, const std::string& steps = "-1 -2", int nintv = 4,
-                            double stop = 200) {
+                            double stop = 200, const std::function<void(App&)>& more = {}) {
   test::TestApp t;
   StartUp(t.app);
   auto& f = t.app.ui.Form1;
@@ -39,6 +43,7 @@ inline void WriteAnodeSetup(const fs::path& file, const std::string& steps = "-1
   ProcessFields(t.app);
   f.txtVar2.text = steps;
   ProcessVar2String(t.app);
+  if (more) more(t.app);
   std::string text, problem;
   ASSERT_TRUE(SetupFileText(t.app, text, problem)) << problem;
   std::string error;
@@ -46,18 +51,31 @@ inline void WriteAnodeSetup(const fs::path& file, const std::string& steps = "-1
 }
 
 // The program's own session on the simulated instrument: start-up in a fresh
-// folder, "Open Setup", "Heater on!", "Measure Curve".
+// folder, "Open Setup", "Heater on!", then "Measure Curve" or a quick test.
 struct ProgramRun : test::TestApp {
-  explicit ProgramRun(const fs::path& setup) : port(instrument, clock) {
+  explicit ProgramRun(const fs::path& setup, const std::string& tube = "") : port(instrument, clock) {
     app.sv.serial = &port;
     StartUp(app);
     sim::MatchCalibration(instrument, app.st.cal.intVersion, app.st.cal.activeRa(), app.st.cal.activeRs());
+    if (!tube.empty()) {
+      EXPECT_TRUE(instrument.setTube(tube));
+    }
     dialog.paths.push_back(setup.string());
     EXPECT_TRUE(LoadSetupFile(app));
     CmdMeasStart_Click(app);
     EXPECT_EQ(app.st.intMeasStat, kReady);
+  }
+  void measure() {
     CmdMeasStart_Click(app);
     EXPECT_EQ(app.st.intMeasStat, kReady);
+  }
+  // "Quick Test", "Test", and "Report" into `report`.
+  void quickTest(bool triode, const fs::path& report) {
+    app.st.qt.intQTtype = triode ? 1 : 2;
+    ShowQuickTestWindow(app);
+    triode ? QTTCmdTest_Click(app) : QTPCmdTest_Click(app);
+    dialog.paths.push_back(report.string());
+    EXPECT_TRUE(triode ? ReportTriode(app) : ReportPentode(app));
   }
   std::string csv() const { return PointsCsvText(app.st.mx); }
   std::string setupFile() const {

@@ -7,6 +7,11 @@
 #include "cli/cli_rig.h"
 #include "cli/process.h"
 
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "distortion/distortion_window_logic.h"
+
 namespace kelvaro::clitest {
 namespace {
 
@@ -16,21 +21,28 @@ using ::testing::Not;
 struct CliTest : ::testing::Test {
   test::TempDir dir;
   fs::path at(const std::string& name) const { return dir.path() / name; }
-  Outcome cli(const std::vector<std::string>& args) { return RunCli(args, dir.path()); }
+  Outcome cli(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    return RunCli(args, dir.path(), env);
+  }
 };
 
 // The same sweep gives the same files whether the program measures it in its
-// window or kelvaro-cli does, on the pseudo-terminal or on the simulator.
+// window or kelvaro-cli does: on the pseudo-terminal, through a TCP serial
+// bridge, or on the simulator.
 TEST_F(CliTest, SweepWritesWhatTheProgramMeasures) {
   WriteAnodeSetup(at("anode.kvs"));
   ProgramRun program(at("anode.kvs"));
+  program.measure();
   ASSERT_EQ(program.app.st.mx.marker(9), 2);
   std::string list;
   ASSERT_TRUE(DataListText(program.app, list));
 
   SimServer sim(dir.path());
+  SimServer bridge(dir.path(), {"--tcp=0"}, "bridge");
   ASSERT_FALSE(sim.device().empty());
+  ASSERT_EQ(bridge.device().rfind("tcp:127.0.0.1:", 0), 0u) << bridge.device();
   for (const std::vector<std::string>& instrument : {std::vector<std::string>{"--device", sim.device()},
+                                                     std::vector<std::string>{"--device", bridge.device()},
                                                      std::vector<std::string>{"--simulator"}}) {
     SCOPED_TRACE(instrument.front());
     for (auto f : {"out.csv", "out.kvs", "out.kvd"}) fs::remove(at(f));
@@ -47,6 +59,161 @@ TEST_F(CliTest, SweepWritesWhatTheProgramMeasures) {
     EXPECT_THAT(r.err, HasSubstr("curve 2 of 2 measured: 10/10 points"));
     EXPECT_EQ(r.out, "");
   }
+  // "Com Port 3" leads to the bridge when KELVARO_PORT_3 names it.
+  Outcome r = cli({"--port", "3", "ping"}, {"KELVARO_PORT_3=" + bridge.device()});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("supply 19.5 V"));
+}
+
+// Quick tests against the window's: the same report, byte for byte after its
+// time stamp, appended when "Append" is ticked; JSON with the window's figures.
+TEST_F(CliTest, QuickTestReportsAsTheWindowDoes) {
+  WriteAnodeSetup(at("qt.kvs"), "-1 -2", 4, 200, [](App& app) {
+    auto& q = app.st.qt;
+    q.dblQTTVg = q.dblQTPVg = -1;
+    q.dblQTTIa1Nom = 1.5;
+    q.dblQTTRaNom = 20;
+    q.dblQTTGmNom = 2;
+    q.dblQTTMuNom = 30;
+    q.dblQTPIaNom = 250;
+    q.dblQTPGmNom = 15;
+    app.ui.frmQTtriode.chkAppend.value = true;
+  });
+  struct Case {
+    bool triode;
+    const char* tube;
+    const char* flag;
+  } cases[] = {{true, "twin-triode", "--triode"}, {false, "pentode", "--pentode"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flag);
+    ProgramRun program(at("qt.kvs"), c.tube);
+    program.quickTest(c.triode, at("window.txt"));
+    const std::string window = test::ReadFile(at("window.txt"));
+    ASSERT_GT(window.size(), 100u);
+
+    SimServer sim(dir.path(), {std::string("--tube=") + c.tube});
+    const std::vector<std::string> args = {"--device", sim.device(), "quicktest", "--setup", "qt.kvs",
+                                           c.flag, "--heater-already-on", "--report", "cli.txt", "--json"};
+    fs::remove(at("cli.txt"));
+    Outcome r = cli(args);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    std::string report = test::ReadFile(at("cli.txt"));
+    // Everything after the date and time of the first line.
+    ASSERT_EQ(report.size(), window.size());
+    EXPECT_EQ(report.substr(19), window.substr(19));
+    if (c.triode) {
+      // "Append" is ticked in the set-up: a second run adds a second report.
+      ASSERT_EQ(cli(args).rc, 0);
+      EXPECT_EQ(test::ReadFile(at("cli.txt")).size(), 2 * window.size());
+    }
+
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["type"], c.triode ? "triode" : "pentode");
+    auto& s0 = j["sections"][0];
+    if (c.triode) {
+      const auto& w = program.app.ui.frmQTtriode;
+      EXPECT_EQ(j["sections"].size(), 2u);
+      EXPECT_EQ(s0["Ia_mA"].get<double>(), std::stod(w.lblIa1.caption));
+      EXPECT_EQ(s0["mu"].get<double>(), std::stod(w.lblMu1.caption));
+      EXPECT_EQ(s0["percent"]["Ia"].get<double>(), std::stod(w.lblIa1Proc.caption));
+      const double ra = std::stod(w.lblVa1Ia1.caption);
+      EXPECT_DOUBLE_EQ(s0["Ra_kohm"].get<double>(), w.lblVa1Ia1ohm.caption == "(ohm)" ? ra / 1000 : ra);
+    } else {
+      const auto& w = program.app.ui.frmQTpentode;
+      EXPECT_EQ(s0["Is_mA"].get<double>(), std::stod(w.lblIs.caption));
+      EXPECT_EQ(s0["percent"]["gm"].get<double>(), std::stod(w.lblGmProc.caption));
+      EXPECT_TRUE(s0["percent"]["Is"].is_null()) << "no nominal screen current";
+    }
+    EXPECT_GT(s0["Ia_mA"].get<double>(), 0);
+  }
+}
+
+// The distortion window's analysis on a measured family: the same results
+// and the same curves.txt; what the analysis refuses exits 4 with its message.
+TEST_F(CliTest, DistortionAsTheWindowAnalyses) {
+  WriteAnodeSetup(at("family.kvs"), "0 -0.5 -1 -1.5 -2 -2.5 -3 -3.5 -4 -4.5", 10, 300);
+  ASSERT_EQ(cli({"--simulator", "sweep", "--setup", "family.kvs", "--heater-already-on", "--save-setup", "measured.kvs"})
+                .rc,
+            0);
+  test::TestApp window;
+  StartUp(window.app);
+  window.dialog.paths.push_back(at("measured.kvs").string());
+  ASSERT_TRUE(LoadSetupFile(window.app));
+  ShowDistortionWindow(window.app);
+  auto& w = window.app.ui.frmDist;
+  w.txtVsupply.text = "300";
+  w.txtRload.text = "20";
+  w.txtVgrid.text = "-2";
+  w.txtVsign.text = "1";
+  ProcessDistFields(window.app);
+  DistortionResults expected;
+  ASSERT_TRUE(AnalyzeDistortion(window.app, expected)) << window.msg.texts().front();
+
+  Outcome r = cli({"distortion", "--setup", "measured.kvs", "--supply", "300", "--load", "20", "--bias", "-2",
+                   "--signal", "1", "--json"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["Va0_v"].get<double>(), expected.va0);
+  EXPECT_EQ(j["Ia0_ma"].get<double>(), expected.ia0);
+  EXPECT_EQ(j["gain"].get<double>(), expected.gain);
+  ASSERT_EQ(j["harmonics_dbc"].size(), 4u);
+  EXPECT_DOUBLE_EQ(j["harmonics_dbc"][0].get<double>(), 20 * std::log10(expected.ratio[2]));
+  EXPECT_EQ(j["thd_percent"].get<double>(), expected.distTotal);
+  EXPECT_TRUE(j["messages"].empty());
+  EXPECT_EQ(test::ReadFile(at("curves.txt")), test::ReadFile(window.dir.path() / "curves.txt"));
+
+  WriteAnodeSetup(at("grid.kvs"), "-1 -2", 4, 200, [](App& app) {
+    app.ui.Form1.cboMeasType.select(kTypeVgVa);
+    CboMeasType_Click(app);
+  });
+  struct Refusal {
+    std::vector<std::string> args;
+    const char* message;
+  } refusals[] = {
+      {{"--setup", "measured.kvs", "--bias", "-4.5", "--signal", "1"}, "Signal amplitude below minimum measured Vg"},
+      {{"--setup", "grid.kvs"}, "The x-axis variable must be Va or Vs"},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args{"distortion", "--json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome refused = cli(args);
+    EXPECT_EQ(refused.rc, 4);
+    EXPECT_THAT(refused.err, HasSubstr(std::string("kelvaro-cli: ") + c.message + "\n"));
+    EXPECT_EQ(nlohmann::json::parse(refused.out)["messages"], nlohmann::json::array({c.message}));
+  }
+}
+
+// The plot of a measured set-up in each format, at the size asked for.
+TEST_F(CliTest, PlotInEveryFormatAtItsSize) {
+  WriteAnodeSetup(at("anode.kvs"));
+  ASSERT_EQ(cli({"--simulator", "sweep", "--setup", "anode.kvs", "--heater-already-on", "--save-setup", "m.kvs",
+                 "--plot", "sweep.png"})
+                .rc,
+            0);
+  ASSERT_EQ(cli({"export", "--setup", "m.kvs", "--plot", "p.png", "--plot-size", "800x500"}).rc, 0);
+  ASSERT_EQ(cli({"export", "--setup", "m.kvs", "--plot", "p.svg", "--plot-size", "800x500"}).rc, 0);
+  ASSERT_EQ(cli({"export", "--setup", "m.kvs", "--plot", "p.pdf", "--plot-size", "800x500"}).rc, 0);
+
+  auto pngSize = [](const std::string& png) {
+    auto be = [&](int at) {
+      return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+             (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    return png.size() > 24 && png.compare(1, 3, "PNG") == 0 ? std::to_string(be(16)) + "x" + std::to_string(be(20))
+                                                             : std::string("not a PNG");
+  };
+  // By default the window's size.
+  EXPECT_EQ(pngSize(test::ReadFile(at("sweep.png"))), "551x361");
+  EXPECT_EQ(pngSize(test::ReadFile(at("p.png"))), "800x500");
+  const std::string svg = test::ReadFile(at("p.svg"));
+  EXPECT_THAT(svg, HasSubstr("<svg"));
+  EXPECT_THAT(svg, HasSubstr("viewBox=\"0 0 800 500\""));
+  const std::string pdf = test::ReadFile(at("p.pdf"));
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  // 800 x 500 pixels at 96 dpi are 600 x 375 points.
+  Child info("/usr/bin/pdfinfo", {"p.pdf"}, dir.path(), "pdfinfo");
+  EXPECT_THAT(info.wait().out, HasSubstr("600 x 375 pts"));
 }
 
 struct UsageCase {
@@ -63,13 +230,17 @@ TEST_F(CliTest, ExitCodes) {
       {{"--port", "11", "ping"}, 1, "--port"},
       {{"ping", "--simulator"}, 1, "--simulator"},  // a global option after the command
       {{"--simulator", "sweep"}, 1, "--setup is required"},
+      {{"--simulator", "quicktest", "--setup", "anode.kvs"}, 1, "Exactly 1 option from [--triode,--pentode]"},
+      {{"--simulator", "quicktest", "--setup", "anode.kvs", "--triode", "--pentode"}, 1, "2 were given"},
       {{"--simulator", "export", "--setup", "anode.kvs", "--plot", "p.gif"}, 1, "not \"p.gif\""},
       {{"--simulator", "export", "--setup", "anode.kvs", "--export", "list"}, 1, "--out"},
       {{"--help"}, 0, "Usage: kelvaro-cli"},
-      {{"--simulator", "ping"}, 0, "supply 19.5 V"},
+      {{"--simulator", "ping"}, 0, "supply 19.5 V, negative supply -14.98 V\n"},
+      {{"--simulator", "ping", "--json"}, 0, "\"vneg_v\":-14.98046875,"},
       {{"--device", "/dev/kelvaro-none", "ping"}, 2,
        "could not be opened: /dev/kelvaro-none: No such file or directory\n"
        "kelvaro-cli: Fix Connection with Kelvaro and Restart Measurement\n"},
+      {{"--device", "tcp:127.0.0.1:1", "ping"}, 2, "tcp:127.0.0.1:1: Connection refused"},
       {{"--simulator", "sweep", "--setup", "none.kvs"}, 3, "The set-up file none.kvs could not be opened"},
       {{"--simulator", "export", "--setup", "anode.kvs", "--csv", "no/such/dir/x.csv"}, 3,
        "the folder of no/such/dir/x.csv does not exist"},
@@ -147,6 +318,22 @@ TEST_F(CliTest, InterruptedSweep) {
   EXPECT_EQ(r.rc, 130);
   EXPECT_THAT(r.err, HasSubstr("kelvaro-cli: interrupted"));
   EXPECT_THAT(r.err, Not(HasSubstr("curve 2 of 2")));
+  EXPECT_FALSE(fs::exists(at("out.csv")));
+}
+
+// Ctrl-C during the heater ramp (one step a second) switches the heater off
+// as Abort does, and nothing is measured.
+TEST_F(CliTest, InterruptedHeaterRamp) {
+  WriteAnodeSetup(at("anode.kvs"));
+  Child c(KELVARO_CLI_PATH, {"--simulator", "sweep", "--setup", "anode.kvs", "--csv", "out.csv"}, dir.path());
+  ASSERT_TRUE(c.waitFor("heater 20 %"));
+  c.signal(SIGINT);
+  Outcome r = c.wait();
+  EXPECT_EQ(r.rc, 130);
+  EXPECT_THAT(r.err, HasSubstr("heater 10 %\nheater 20 %\n"));
+  EXPECT_THAT(r.err, HasSubstr("kelvaro-cli: interrupted"));
+  EXPECT_THAT(r.err, Not(HasSubstr("heater 100 %")));
+  EXPECT_THAT(r.err, Not(HasSubstr("curve 1")));
   EXPECT_FALSE(fs::exists(at("out.csv")));
 }
 

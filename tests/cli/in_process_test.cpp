@@ -80,5 +80,22 @@ TEST_F(InProcess, InterruptFinishesThePointAndSendsTheEndCommand) {
   EXPECT_THAT(err, testing::HasSubstr("interrupted"));
 }
 
+// Ctrl-C during the heater ramp: the heater goes back to 0 V, nothing is
+// measured.
+TEST_F(InProcess, InterruptDuringTheRampSwitchesTheHeaterOff) {
+  WriteAnodeSetup(dir.path() / "anode.kvs");
+  onWrite = [this](char) {
+    if (instrument.outputs().vf > 0) cli::gInterrupted = 1;
+  };
+  EXPECT_EQ(run({"sweep", "--setup", (dir.path() / "anode.kvs").string()}), 130);
+  cli::gInterrupted = 0;
+  const auto& sent = instrument.commands();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().substr(0, 2), "40");
+  EXPECT_EQ(instrument.outputs().vf, 0);
+  for (const auto& c : sent) EXPECT_NE(c.substr(0, 2), "10") << "nothing measured";
+  EXPECT_FALSE(port.isOpen());
+}
+
 }  // namespace
 }  // namespace kelvaro::clitest

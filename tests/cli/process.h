@@ -28,11 +28,16 @@ struct Outcome {
 // A child process with stdout and stderr going to files in `dir`.
 class Child {
  public:
+  // `env`: NAME=VALUE settings added to the child's environment.
   Child(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-        const std::string& tag = "cli")
+        const std::string& tag = "cli", const std::vector<std::string>& env = {})
       : out_(dir / (tag + ".out")), err_(dir / (tag + ".err")) {
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
+    // Emptied here, not only in the child: a wait that starts before the
+    // child runs must not read what an earlier process left in the files
+    // (an old device path would point at another test's instrument).
+    for (const fs::path& p : {out_, err_}) ::close(::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
     pid_ = ::fork();
     if (pid_ == 0) {
       int o = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -40,6 +45,7 @@ class Child {
       ::dup2(o, 1);
       ::dup2(e, 2);
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
       std::vector<char*> argv;
       for (auto& a : all) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -85,15 +91,18 @@ class Child {
   bool done_ = false;
 };
 
-inline Outcome RunCli(const std::vector<std::string>& args, const fs::path& dir) {
-  Child c(KELVARO_CLI_PATH, args, dir);
+inline Outcome RunCli(const std::vector<std::string>& args, const fs::path& dir,
+                      const std::vector<std::string>& env = {}) {
+  Child c(KELVARO_CLI_PATH, args, dir, "cli", env);
   return c.wait();
 }
 
-// kelvaro-sim on a pseudo-terminal; the device is its first line of output.
+// kelvaro-sim on a pseudo-terminal (or with --tcp=0 on a TCP port); the
+// device is its first line of output.
 class SimServer {
  public:
-  explicit SimServer(const fs::path& dir, std::vector<std::string> args = {}) : child_(KELVARO_SIM_PATH, args, dir, "sim") {
+  explicit SimServer(const fs::path& dir, std::vector<std::string> args = {}, const std::string& tag = "sim")
+      : child_(KELVARO_SIM_PATH, args, dir, tag) {
     if (child_.waitFor("\n", 10, true)) {
       device_ = child_.out();
       device_.erase(device_.find('\n'));

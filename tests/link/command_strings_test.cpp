@@ -2,7 +2,11 @@
 // Set-point codes, the command strings and what they show in the debug window.
 #include <gtest/gtest.h>
 
-#include "link/command_strings.h"
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "measure/instrument_link.h"
 #include "support/sim_app.h"
 
 namespace kelvaro {
@@ -26,7 +30,9 @@ TEST_P(SetpointCodes, ComposeTheMeasureCommand) {
   s.app.st.dblVsup = 19.0;
   s.app.st.mx(4, c.column) = c.value;
   std::string cmd;
-  ComposeMeasString(s.app, 4, cmd, "20");
+  bool fault = false;
+  ComposeMeasString(s.app, 4, cmd, "20", fault);
+  EXPECT_FALSE(fault);
   ASSERT_EQ(cmd.size(), 18u);
   EXPECT_EQ(cmd.substr(0, 2), "20");
   const int field = 6 - c.column;  // Va is the first field
@@ -42,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"grid minus 2.5 V", 2, 4, -2.5, "0333"},
         CodeCase{"grid plus 2.5 V", 2, 4, 2.5, "8333"},
         CodeCase{"grid 0 V", 2, 4, 0, "0000"},
-        CodeCase{"grid minus 150 V is clamped", 2, 4, -150, "7FFF"},
+        CodeCase{"grid minus 100 V", 2, 4, -100, "7FFF"},
         CodeCase{"heater at the supply", 2, 3, 19.0, "0400"},
         CodeCase{"heater 6.3 V", 2, 3, 6.3, "0070"},
         // 6800 / 476800 x 204.8 x 319 = 931.7
@@ -63,7 +69,8 @@ TEST(CommandStrings, MeasureCommandIsShownInTheDebugWindow) {
   auto& mx = s.app.st.mx;
   mx(0, 6) = 100; mx(0, 5) = 100.04; mx(0, 4) = -2.5; mx(0, 3) = 6.3;
   std::string cmd;
-  ComposeMeasString(s.app, 0, cmd, "10");
+  bool fault = false;
+  ComposeMeasString(s.app, 0, cmd, "10", fault);
   EXPECT_EQ(cmd, "10" "0072" "0072" "0333" "0070");
   const auto& f = s.app.ui.frmCom;
   EXPECT_EQ(f.lblValueVa.caption, "100");
@@ -82,8 +89,107 @@ TEST(CommandStrings, ExternalHeaterSupplyIsTheHeaterReference) {
   s.app.st.dblVsup = 19.0;
   s.app.ui.Form1.chkExtVheat.value = true;
   s.app.st.meas.dblExtVheat = 12.6;
-  EXPECT_EQ(HexField(HeaterCode(s.app, 12.6)), "0400");
-  EXPECT_EQ(HeaterCode(s.app, 6.3), 256);
+  EXPECT_EQ(HexField(HeaterCode(HeaterSourceOf(s.app), 12.6).value), "0400");
+  EXPECT_EQ(HeaterCode(HeaterSourceOf(s.app), 6.3).value, 256);
+}
+
+// A set-point the output cannot take is refused with a message naming it;
+// nothing is held at full scale and the command stays empty.
+struct RefusedCase {
+  const char* what;
+  int version;
+  int column;  // 6 Va, 5 Vs, 4 Vg, 3 Vf
+  double value;
+  const char* message;
+};
+
+class RefusedSetpoints : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedSetpoints, AreNotSent) {
+  const RefusedCase& c = GetParam();
+  SimApp s(c.version);
+  s.app.st.dblVsup = 19.0;
+  s.app.st.mx(0, 6) = 100; s.app.st.mx(0, 5) = 100; s.app.st.mx(0, 4) = -2; s.app.st.mx(0, 3) = 6.3;
+  s.app.st.mx(0, c.column) = c.value;
+  std::string cmd = "left over";
+  bool fault = false;
+  ComposeMeasString(s.app, 0, cmd, "10", fault);
+  EXPECT_TRUE(fault);
+  EXPECT_EQ(cmd, "");
+  EXPECT_EQ(s.msg.texts(), std::vector<std::string>{c.message});
+  EXPECT_EQ(s.app.ui.frmCom.lblValueVa.caption, "---");  // nothing shown as sent
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, RefusedSetpoints,
+    ::testing::Values(
+        RefusedCase{"grid below full scale", 2, 4, -150,
+                    "Error, the grid set-point -150 V is outside the -100 to 100 V of the grid output; nothing was sent "
+                    "to the Kelvaro."},
+        RefusedCase{"grid above full scale", 2, 4, 100.5,
+                    "Error, the grid set-point 100.5 V is outside the -100 to 100 V of the grid output; nothing was sent "
+                    "to the Kelvaro."},
+        RefusedCase{"anode beyond version 2", 2, 6, 5000,
+                    "Error, the anode set-point 5000 V is outside the 0 to 1000 V that hardware version 2 can apply; "
+                    "nothing was sent to the Kelvaro."},
+        RefusedCase{"screen beyond version 1", 1, 5, 301,
+                    "Error, the screen set-point 301 V is outside the 0 to 300 V that hardware version 1 can apply; "
+                    "nothing was sent to the Kelvaro."},
+        RefusedCase{"anode beyond version 3", 3, 6, 51,
+                    "Error, the anode set-point 51 V is outside the 0 to 50 V that hardware version 3 can apply; "
+                    "nothing was sent to the Kelvaro."},
+        RefusedCase{"negative anode", 2, 6, -1,
+                    "Error, the anode set-point -1 V is outside the 0 to 1000 V that hardware version 2 can apply; "
+                    "nothing was sent to the Kelvaro."},
+        RefusedCase{"anode not a number", 2, 6, std::nan(""),
+                    "Error, the anode set-point is not a number; nothing was sent to the Kelvaro."},
+        RefusedCase{"grid infinite", 2, 4, -HUGE_VAL, "Error, the grid set-point is not a number; nothing was sent to the Kelvaro."},
+        RefusedCase{"heater above its output", 2, 3, 20,
+                    "Error, the heater set-point 20 V is outside the 0 to 19.5 V of the heater output; nothing was sent "
+                    "to the Kelvaro."},
+        RefusedCase{"negative heater", 2, 3, -6.3,
+                    "Error, the heater set-point -6.3 V is outside the 0 to 19.5 V of the heater output; nothing was "
+                    "sent to the Kelvaro."}),
+    [](const auto& i) {
+      std::string n;
+      for (char ch : std::string(i.param.what)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return n;
+    });
+
+TEST(CommandStrings, LimitsFollowTheHeaterSourceAndTheCalibration) {
+  CalibrationRecord cal;
+  cal.dblCalVar1 = cal.dblCalVar6 = 1;
+  // The external supply is the heater's limit as well as its reference.
+  const HeaterSource external{true, 12.6, 19.0};
+  EXPECT_TRUE(HeaterCode(external, 12.6).ok());
+  EXPECT_EQ(HeaterCode(external, 13).error,
+            "Error, the heater set-point 13 V is outside the 0 to 12.6 V of the external heater supply; nothing was "
+            "sent to the Kelvaro.");
+  // Off is always possible, even with no supply to refer to.
+  EXPECT_EQ(HeaterCode(HeaterSource{true, 0, 0}, 0).value, 0);
+  EXPECT_FALSE(HeaterCode(HeaterSource{false, 0, 0}, 6.3).ok());
+  // The end of the range is reachable, a rounding error beyond it too.
+  EXPECT_TRUE(AnodeCode(cal, 19.0, 1000 + 1e-9).ok());
+  // A gain that would push a legal set-point past the field is refused, not clamped.
+  cal.dblCalVar6 = 1.05;
+  EXPECT_TRUE(GridCode(cal, -95).ok());
+  const SetpointCode g = GridCode(cal, -100);
+  EXPECT_EQ(g.error,
+            "Error, the grid set-point -100 V gives no code from 0 to 32767 with the calibration in use (check the "
+            "calibration gains); nothing was sent to the Kelvaro.");
+  cal.dblCalVar1 = 1e6;
+  EXPECT_FALSE(AnodeCode(cal, 19.0, 100).ok());
+}
+
+TEST(CommandStrings, RefusedHeaterSetpointSendsNothing) {
+  SimApp s;
+  s.app.st.dblVsup = 19.0;
+  bool fault = false;
+  SetFilament(s.app, 25, fault);
+  EXPECT_TRUE(fault);
+  EXPECT_TRUE(s.instrument.commands().empty());
+  ASSERT_EQ(s.msg.shown.size(), 1u);
+  EXPECT_EQ(s.msg.shown[0].icon, MsgIcon::Exclamation);
 }
 
 TEST(CommandStrings, SettingsCommandFromTheLists) {

@@ -3,7 +3,7 @@
 // window; invalid results are a fault and store nothing.
 #include <gtest/gtest.h>
 
-#include "link/result_decoding.h"
+#include "measure/instrument_link.h"
 #include "support/fakes.h"
 
 namespace kelvaro {

@@ -5,7 +5,7 @@
 
 #include <deque>
 
-#include "link/serial_link.h"
+#include "measure/instrument_link.h"
 #include "support/fakes.h"
 
 namespace kelvaro {

@@ -3,9 +3,7 @@
 // each injected fault.
 #include <gtest/gtest.h>
 
-#include "link/command_strings.h"
-#include "link/result_decoding.h"
-#include "link/serial_link.h"
+#include "measure/instrument_link.h"
 #include "support/sim_app.h"
 
 namespace kelvaro {
@@ -22,7 +20,7 @@ bool MeasureAt(SimApp& s, double va, double vs, double vg, double vf, int row = 
   bool fault = false;
   SndSettings(s.app, fault);
   std::string cmd, result;
-  ComposeMeasString(s.app, row, cmd, "10");
+  ComposeMeasString(s.app, row, cmd, "10", fault);
   SndString(s.app, cmd, fault);
   RecString(s.app, result, fault);
   DeComposeString(s.app, row, result, fault);

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "link/command_strings.h"
+#include "measure/instrument_link.h"
 #include "measure/compose_matrix.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
@@ -79,7 +79,7 @@ TEST(Heater, FullRampOneStepASecond) {
   // The heater field steps through 10 % .. 100 % of the 6.3 V set-point.
   for (int k = 1; k <= 10; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(cmds[1 + k], "40" "0000" "0000" "0000" + HexField(HeaterCode(b.app, 10.0 * k * 6.3 / 100)));
+    EXPECT_EQ(cmds[1 + k], "40" "0000" "0000" "0000" + HexField(HeaterCode(HeaterSourceOf(b.app), 10.0 * k * 6.3 / 100).value));
   }
   EXPECT_NEAR(b.instrument.outputs().vf, 6.3, 0.05);
   EXPECT_NEAR(b.clock.now_, 10.0, 0.01);
@@ -149,7 +149,7 @@ TEST(Heater, ButtonsDuringTheRamp) {
     b.AtPump(25, [&] { c.click(b.app); });  // during the third one-second wait
     CmdMeasStart_Click(b.app);
     EXPECT_EQ(b.codes(), (std::vector<std::string>{"00", "50", "40", "40", "40"}));
-    EXPECT_EQ(b.instrument.commands().back(), "40" "0000" "0000" "0000" + HexField(HeaterCode(b.app, c.lastVolts)));
+    EXPECT_EQ(b.instrument.commands().back(), "40" "0000" "0000" "0000" + HexField(HeaterCode(HeaterSourceOf(b.app), c.lastVolts).value));
     EXPECT_NEAR(b.clock.now_, 2.5, 0.01);  // the wait ended at the click
     EXPECT_EQ(b.app.st.intMeasStat, c.endState);
     EXPECT_EQ(b.app.ui.Form1.cmdMeasStart.caption, c.caption);
@@ -262,7 +262,9 @@ TEST(Sweep, TwoCurvesPointByPointThenEndAndBeeps) {
   // correction replaces Va and Vs in the store by the measured values).
   ComposeMatrix(b.app);
   std::vector<std::string> points(6);
-  for (int r = 0; r < 6; ++r) ComposeMeasString(b.app, r, points[r], "10");
+  bool fault = false;
+  for (int r = 0; r < 6; ++r) ComposeMeasString(b.app, r, points[r], "10", fault);
+  ASSERT_FALSE(fault);
   // At each pump: the caption, and how many points were measured by then.
   std::vector<std::string> captions;
   std::vector<int> measured;

@@ -16,7 +16,7 @@
 #include <QSlider>
 #include <memory>
 
-#include "link/command_strings.h"
+#include "measure/instrument_link.h"
 #include "measure/measurement_run.h"
 #include "qt/program.h"
 #include "sim/sim_serial_port.h"

@@ -44,6 +44,7 @@ struct Harness {
     o.tone = &tone;
     o.dialog = &dialog;
     o.serial = &port;
+    o.dialog = &dialog;
     o.workDir = dir.path();
     program = std::make_unique<Program>(o);
     program->start();

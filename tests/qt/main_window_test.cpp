@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <set>
 
-#include "link/command_strings.h"
+#include "measure/instrument_link.h"
 #include "measure/measurement_run.h"
 #include "qt/main_window_harness.h"
 
@@ -324,7 +324,7 @@ TEST(MainWindowSweep, ClosingDuringTheHeaterRampOrASweepEndsCleanly) {
     EXPECT_EQ(commandsAtClose, closeAt);
     EXPECT_FALSE(h.port.isOpen());
     ASSERT_EQ(h.instrument.commands().size(), commandsAtClose + 1);
-    EXPECT_EQ(h.instrument.commands().back(), "40" "0000" "0000" "0000" + HexField(HeaterCode(h.app(), 0)));
+    EXPECT_EQ(h.instrument.commands().back(), "40" "0000" "0000" "0000" + HexField(HeaterCode(HeaterSourceOf(h.app()), 0).value));
     ASSERT_EQ(h.msg.shown.size(), 1u) << h.msg.shown[1].text;
     EXPECT_TRUE(h.msg.shown[0].question);
     EXPECT_TRUE(h.msg.shown[0].defaultNo);
@@ -389,6 +389,7 @@ TEST(MainWindow, LastFolderIsKeptAcrossRuns) {
   opt.dialog = &dialog;
   opt.workDir = dir.path();
   opt.settingsFile = dir.path() / "kelvaro.ini";
+  opt.rememberWindow = true;
   {
     Program p(opt);
     p.start();

@@ -117,6 +117,35 @@ TEST_F(PlotExport, PdfIsOnePageOfTheChosenSize) {
   }
 }
 
+// A HiDPI picture is the same picture: scaled down to 1x it matches the 1x
+// one but for edge shading, its one-pixel lines are whole device pixels.
+TEST_F(PlotExport, TwiceThePixelRatioIsTheSamePictureSharper) {
+  const QImage one = RenderPlot(t.app, DefaultPlotSize()).convertToFormat(QImage::Format_RGB32);
+  QImage two = RenderPlot(t.app, DefaultPlotSize(), 2.0);
+  EXPECT_EQ(two.size(), DefaultPlotSize() * 2);
+  EXPECT_EQ(two.devicePixelRatio(), 2.0);
+  two = two.convertToFormat(QImage::Format_RGB32);
+  const QImage down = two.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  int differing = 0;
+  for (int y = 0; y < one.height(); ++y)
+    for (int x = 0; x < one.width(); ++x) {
+      QRgb a = one.pixel(x, y), b = down.pixel(x, y);
+      differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                             std::abs(qBlue(a) - qBlue(b))}) > 128;
+    }
+  EXPECT_LE(differing, one.width() * one.height() / 100);
+  // The frame's left edge: two device pixels of pure black, none grey.
+  const int row = two.height() / 2;
+  int black = 0, grey = 0;
+  for (int x = 120; x < 170; ++x) {
+    const QRgb p = two.pixel(x, row);
+    black += p == qRgb(0, 0, 0);
+    grey += p != qRgb(0, 0, 0) && p != qRgb(255, 255, 255) && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
+  }
+  EXPECT_EQ(black, 2);
+  EXPECT_EQ(grey, 0);
+}
+
 TEST_F(PlotExport, RefusesUnknownEndingsAndSizesAndKeepsTheOldFile) {
   std::string error;
   ASSERT_TRUE(ExportPlot(t.app, path("keep.png"), QSize(200, 100), error)) << error;

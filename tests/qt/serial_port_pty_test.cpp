@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "link/command_strings.h"
-#include "link/result_decoding.h"
-#include "link/serial_link.h"
+#include "measure/instrument_link.h"
 #include "qt/main_window_harness.h"
 #include "qt/program.h"
 #include "qt/qt_services.h"
@@ -54,7 +52,7 @@ class PtyLink : public ::testing::Test {
     bool fault = false;
     SndSettings(app, fault);
     std::string cmd, result;
-    ComposeMeasString(app, 0, cmd, "10");
+    ComposeMeasString(app, 0, cmd, "10", fault);
     SndString(app, cmd, fault);
     RecString(app, result, fault);
     DeComposeString(app, 0, result, fault);

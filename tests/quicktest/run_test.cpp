@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/number_text.h"
-#include "link/command_strings.h"
+#include "measure/instrument_link.h"
 #include "measure/compose_matrix.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"

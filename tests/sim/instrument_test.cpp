@@ -3,9 +3,7 @@
 // ranging, averaging, compliance, supply, heater and the protocol's edges.
 #include <gtest/gtest.h>
 
-#include "link/command_strings.h"
-#include "link/result_decoding.h"
-#include "link/serial_link.h"
+#include "measure/instrument_link.h"
 #include "support/sim_app.h"
 
 namespace kelvaro {
@@ -23,7 +21,7 @@ std::string Measure(SimApp& s) {
   bool fault = false;
   SndSettings(s.app, fault);
   std::string cmd, result;
-  ComposeMeasString(s.app, 0, cmd, "10");
+  ComposeMeasString(s.app, 0, cmd, "10", fault);
   SndString(s.app, cmd, fault);
   RecString(s.app, result, fault);
   DeComposeString(s.app, 0, result, fault);
@@ -42,8 +40,8 @@ TEST(SimInstrument, SetpointsComeBackAsVoltsForEveryVersion) {
     s.app.st.dblVsup = 19.0;
     Point(s, c.va, c.vs, c.vg, 6.3);
     std::string cmd;
-    ComposeMeasString(s.app, 0, cmd, "20");
     bool fault = false;
+    ComposeMeasString(s.app, 0, cmd, "20", fault);
     SndString(s.app, cmd, fault);
     ASSERT_FALSE(fault);
     auto d = SetpointDivider(c.version);

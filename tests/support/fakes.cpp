@@ -30,6 +30,7 @@ TestApp::TestApp() {
   app.sv.tone = &tone;
   app.sv.canvas = &canvas;
   app.sv.view = &view;
+  app.sv.traffic = &traffic;
 }
 
 std::string ReadFile(const std::filesystem::path& p) {

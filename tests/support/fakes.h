@@ -10,6 +10,7 @@
 
 #include "platform/services.h"
 #include "shell/app.h"
+#include "windows/debug_window_logic.h"
 
 namespace kelvaro::test {
 
@@ -180,6 +181,9 @@ struct TestApp {
   RecordingCanvas canvas;
   CountingView view;
   App app;
+  // The debug window follows the traffic, as in the program; a test of the
+  // engine alone sets app.sv.traffic to nullptr.
+  DebugWindowTraffic traffic{app};
 };
 
 // Reads a whole file as bytes ("" when missing).

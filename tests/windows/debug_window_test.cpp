@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "calib/calibration_file.h"
-#include "link/command_strings.h"
+#include "measure/instrument_link.h"
 #include "measure/measurement_run.h"
 #include "windows/startup.h"
 #include "support/sim_app.h"

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "qt/model_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "model/model_window_logic.h"
+#include "qt/main_window.h"
+#include "qt/program.h"
+#include "qt/widget_kit.h"
+
+namespace kelvaro::qt {
+namespace {
+
+QRect Line(int x, int y, int w) { return Twips(x, y, w, 300); }
+
+}  // namespace
+
+ModelWindow::ModelWindow(Program& program, QWidget* parent)
+    : FormWindow(program, parent, "frmModel", UnloadModelWindow) {
+  QFont f("MS Sans Serif");
+  f.setPointSizeF(9.75);
+  setFont(f);
+  build();
+  bind(program_.app.ui.frmModel);
+  connect(findChild<QPushButton*>("cmdFit"), &QPushButton::clicked, this, [this] { run(CmdFit_Click); });
+  connect(findChild<QCheckBox*>("chkShowModel"), &QCheckBox::clicked, this, [this] { run(ChkShowModel_Click); });
+  connect(findChild<QPushButton*>("cmdExportSpice"), &QPushButton::clicked, this,
+          [this] { run(CmdExportSpice_Click); });
+}
+
+void ModelWindow::build() {
+  setFixedSize(Tw(7200), Tw(5340));
+
+  Caption(this, "Model", Line(120, 150, 700));
+  Make<QComboBox>(this, "cboModel", "Model", Twips(840, 120, 4200, 360));
+  Make<QPushButton>(this, "cmdFit", "Fit", Twips(5160, 105, 1920, 390))->setText("Fit");
+
+  // The parameters of the law that was fitted.
+  auto* params = Frame(this, "frmModelParams", "Parameters", Twips(120, 630, 2760, 2730));
+  for (int k = 0; k < kModelParamRows; ++k) {
+    const int y = 330 + k * 330;
+    NamedLabel(params, QString("lblParamName%1").arg(k), QString("Parameter %1 name").arg(k + 1), Line(150, y, 780));
+    ReadOut(params, QString("lblParamValue%1").arg(k), QString("Parameter %1 value").arg(k + 1),
+            Line(960, y, 1650), Qt::AlignRight);
+  }
+
+  // How well it fits the measured points.
+  auto* errors = Frame(this, "frmModelErrors", "Fit", Twips(3000, 630, 4080, 2730));
+  NamedLabel(errors, "lblModelFitted", "Model fitted", Line(150, 330, 3800));
+  struct Row {
+    const char* caption;
+    const char* name;
+  };
+  const Row rows[] = {{"RMS error", "lblRmsMa"},
+                      {"RMS of largest Ia", "lblRmsPercent"},
+                      {"RMS of Is or Ig", "lblSecondRms"},
+                      {"Points", "lblPoints"},
+                      {"Curves", "lblCurves"}};
+  int y = 750;
+  for (const Row& r : rows) {
+    Caption(errors, r.caption, Line(150, y, 1650));
+    ReadOut(errors, r.name, r.caption, Line(1830, y, 2100), Qt::AlignRight);
+    y += 390;
+  }
+
+  Caption(this, "Worst point", Line(120, 3480, 1200));
+  ReadOut(this, "lblWorst", "Worst point", Line(1320, 3480, 5760), Qt::AlignLeft);
+
+  auto* show = Make<QCheckBox>(this, "chkShowModel", "Show on plot", Twips(120, 3960, 2400, 330));
+  show->setText("Show on plot");
+  Caption(this, "Name", Line(120, 4560, 600));
+  Make<QLineEdit>(this, "txtSpiceName", "Name", Twips(780, 4530, 2100, 360));
+  Make<QPushButton>(this, "cmdExportSpice", "Export SPICE ...", Twips(3000, 4500, 4080, 420))
+      ->setText("Export SPICE ...");
+}
+
+void RegisterModelWindow(Program& program) {
+  program.addWindow("frmModel", &program.app.ui.frmModel.window,
+                    [](Program& p) -> QWidget* { return new ModelWindow(p, p.mainWindow()); });
+  program.setButtonAction("cmdModel", [&program] {
+    ShowModelWindow(program.app);
+    program.pushAll();
+    if (auto* w = program.window("frmModel")) {
+      w->raise();
+      w->activateWindow();
+    }
+  });
+}
+
+}  // namespace kelvaro::qt

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// kelvaro-cli fit on a set-up whose curves the simulated instrument measured.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "files/setup_file.h"
+#include "model/sim_family.h"
+
+namespace kelvaro::clitest {
+namespace {
+
+struct FitCommand : ::testing::Test {
+  test::TempDir dir;
+  cli::Frontend frontend;
+  std::string out, err;
+  int run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"kelvaro-cli", "--workdir", dir.path().string()});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    std::ostringstream o, e;
+    int rc = cli::RunCli(static_cast<int>(argv.size()), argv.data(), frontend, o, e);
+    out = o.str();
+    err = e.str();
+    return rc;
+  }
+  // A set-up with the curves of a sweep of the simulated instrument.
+  std::string Setup(const std::string& tube, double vaStop, const std::string& steps, double vs) {
+    test::SimSweep s(tube, vaStop, 30, steps, vs);
+    std::string text, problem;
+    EXPECT_TRUE(SetupFileText(s.app, text, problem)) << problem;
+    const auto file = dir.path() / (tube + ".kvs");
+    std::ofstream(file, std::ios::binary) << text;
+    return file.string();
+  }
+};
+
+TEST_F(FitCommand, JsonAndSpiceOfAMeasuredTriode) {
+  const std::string setup = Setup("twin-triode", 300, "0 -1 -2 -3 -4", 100);
+  const auto lib = dir.path() / "out.lib";
+  ASSERT_EQ(run({"fit", "--setup", setup, "--model", "koren-triode", "--json", "--spice", lib.string()}), 0) << err;
+  const auto j = nlohmann::json::parse(out);
+  EXPECT_EQ(j["model"], "koren-triode");
+  EXPECT_NEAR(j["parameters"]["mu"].get<double>(), 100, 2);
+  for (const char* p : {"ex", "kg1", "kp", "kvb"}) EXPECT_TRUE(j["parameters"].contains(p)) << p;
+  EXPECT_LT(j["rms_percent"].get<double>(), 1.0);
+  EXPECT_EQ(j["points"], 155);
+  EXPECT_EQ(j["curves"], 5);
+  for (const char* w : {"Va", "Vg", "Ia_ma", "model_ma"}) EXPECT_TRUE(j["worst"].contains(w)) << w;
+  std::stringstream text;
+  text << std::ifstream(lib).rdbuf();
+  EXPECT_NE(text.str().find(".SUBCKT twin-triode A G K"), std::string::npos) << "named after the set-up file";
+}
+
+TEST_F(FitCommand, RefusedFamilyAndUnknownLaw) {
+  const std::string setup = Setup("twin-triode", 300, "-2", 100);
+  EXPECT_EQ(run({"fit", "--setup", setup, "--model", "dempwolf-triode"}), 4);
+  EXPECT_NE(err.find("The Dempwolf triode model needs at least 2 curves; the family has 1"), std::string::npos) << err;
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(run({"fit", "--setup", setup, "--model", "cubic"}), 1);
+}
+
+// The distortion analysis on the fitted model: the model's gain, not the
+// interpolated curves' one; a family the fit refuses exits 4 with its reason.
+TEST_F(FitCommand, DistortionOnTheModel) {
+  const std::string setup = Setup("twin-triode", 300, "0 -1 -2 -3 -4", 100);
+  const std::vector<std::string> stage{"distortion", "--setup", setup, "--supply", "300", "--load", "100",
+                                       "--bias",     "-2",    "--signal", "0.5", "--json"};
+  ASSERT_EQ(run(stage), 0) << err;
+  const double measured = nlohmann::json::parse(out)["thd_percent"].get<double>();
+  auto withModel = stage;
+  withModel.insert(withModel.end(), {"--model", "koren-triode"});
+  ASSERT_EQ(run(withModel), 0) << err;
+  const auto j = nlohmann::json::parse(out);
+  // ngspice gives 53.3 and 3.93 % for this tube law in this stage.
+  EXPECT_NEAR(j["gain"].get<double>(), 53.3, 0.5);
+  EXPECT_NEAR(j["thd_percent"].get<double>(), 3.93, 0.2);
+  EXPECT_GT(std::abs(measured - 3.93), 1.0);
+
+  const std::string one = Setup("twin-triode", 300, "-2", 100);
+  auto refused = withModel;
+  refused[2] = one;
+  EXPECT_EQ(run(refused), 4);
+  EXPECT_EQ(nlohmann::json::parse(out)["messages"],
+            nlohmann::json::array({"The Koren triode model needs at least 2 curves; the family has 1"}));
+}
+
+}  // namespace
+}  // namespace kelvaro::clitest

@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window around its design: resizing, zoom, menus and shortcuts,
+// the status bar, copy and print, the place kept across runs.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <cstdio>
+#include <memory>
+
+#include "common/number_text.h"
+#include "files/setup_file.h"
+#include "main_window_harness.h"
+#include "measure/measurement_run.h"
+#include "qt/qimage_canvas.h"
+#include "support/family_fixture.h"
+
+namespace kelvaro::qt {
+namespace {
+
+using test_support::Harness;
+using test_support::Pump;
+
+QRect Geometry(Harness& h, const char* name) {
+  QWidget* w = h.find(name);
+  return w ? QRect(w->mapTo(h.window(), QPoint(0, 0)), w->size()) : QRect();
+}
+
+TEST(MainWindowResize, PlotTakesTheRoomAndTheFramesKeepTheirSize) {
+  Harness h;
+  test::FillFamily(h.app(), test::Family{});
+  Redraw(h.app());
+  auto* w = h.window();
+  const QSize least = w->designSize();
+  EXPECT_EQ(w->minimumSize(), least);
+  EXPECT_EQ(w->size(), least);
+  EXPECT_EQ(w->plot()->size(), QSize(551, 361));
+  const double dpr = w->devicePixelRatioF();
+  h.screenshot(dpr > 1 ? "main_window_2x.png" : "main_window_default.png");
+  const QRect setup = Geometry(h, "frmSetup"), misc = Geometry(h, "frmCommunications");
+  const QRect plot = Geometry(h, "picScreen"), y1 = Geometry(h, "cboY1Var"), keep = Geometry(h, "chkKeepPlot");
+
+  w->resize(1920, 1200);
+  Pump();
+  const QSize grow(1920 - least.width(), 1200 - least.height());
+  EXPECT_EQ(Geometry(h, "frmSetup"), setup);
+  EXPECT_EQ(Geometry(h, "frmCommunications"), misc);
+  EXPECT_EQ(Geometry(h, "picScreen").size(), plot.size() + grow);
+  // The graph settings stay under the plot, in their order.
+  EXPECT_GT(Geometry(h, "cboY1Var").top(), Geometry(h, "picScreen").bottom());
+  EXPECT_EQ(Geometry(h, "cboY1Var").top() - y1.top(), grow.height());
+  EXPECT_EQ(Geometry(h, "chkKeepPlot").top() - Geometry(h, "cboY1Var").top(), keep.top() - y1.top());
+  EXPECT_LE(Geometry(h, "frmGraph").right(), 1920);
+  EXPECT_LE(Geometry(h, "frmGraph").bottom(), 1200 - h.find("statusBar")->height());
+  // The picture is drawn anew at the new size, markers at their old size.
+  auto* canvas = h.program->plotCanvas();
+  EXPECT_EQ(canvas->logicalSize(), plot.size() + grow);
+  EXPECT_EQ(canvas->image().size(), (plot.size() + grow) * dpr);
+  if (dpr == 1) h.screenshot("main_window_maximised.png");
+
+  // Never smaller than designed.
+  w->resize(400, 300);
+  Pump();
+  EXPECT_EQ(w->size(), least);
+  EXPECT_EQ(canvas->logicalSize(), QSize(551, 361));
+}
+
+TEST(MainWindowResize, SizeAndPlaceAreKeptAcrossRuns) {
+  test::TempDir dir;
+  auto settings = dir.path() / "kelvaro.conf";
+  auto run = [&](const std::function<void(MainWindow&)>& with) {
+    test_support::Qapp();
+    test::VirtualClock clock;
+    test::MessageRecorder msg;
+    ProgramOptions o;
+    o.simulator = true;
+    o.clock = &clock;
+    o.messages = &msg;
+    o.workDir = dir.path();
+    o.rememberWindow = true;
+    o.settingsFile = settings;
+    Program p(o);
+    p.start();
+    Pump();
+    with(*p.mainWindow());
+    p.mainWindow()->close();
+    Pump();
+  };
+  run([](MainWindow& w) {
+    w.resize(1500, 1000);
+    Pump();
+  });
+  run([](MainWindow& w) { EXPECT_EQ(w.size(), QSize(1500, 1000)); });
+}
+
+struct Zoom : ::testing::Test {
+  void SetUp() override {
+    test::FillFamily(h.app(), test::Family{});
+    h.app().st.graph.dblXmaxLimit = 300;  // the family's Va range
+    Redraw(h.app());
+    Pump();
+  }
+  // A press, a move and a release on the plot at two places given in plot
+  // units (0..1000 across the square).
+  void drag(QPointF from, QPointF to, Qt::MouseButton button, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    auto* plot = h.window()->plot();
+    auto px = [&](QPointF u) {
+      return QPointF((u.x() + 200) * plot->width() / 1500.0, (1200 - u.y()) * plot->height() / 1400.0);
+    };
+    QMouseEvent press(QEvent::MouseButtonPress, px(from), plot->mapToGlobal(px(from)), button, button, mods);
+    QCoreApplication::sendEvent(plot, &press);
+    QMouseEvent move(QEvent::MouseMove, px(to), plot->mapToGlobal(px(to)), Qt::NoButton, button, mods);
+    QCoreApplication::sendEvent(plot, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, px(to), plot->mapToGlobal(px(to)), button, Qt::NoButton, mods);
+    QCoreApplication::sendEvent(plot, &release);
+    Pump();
+  }
+  Harness h;
+  GraphSettings& g = h.app().st.graph;
+};
+
+TEST_F(Zoom, RectangleSwitchesToManualWithItsLimitsAndResetRestores) {
+  const double x0 = g.dblXmin, x1 = g.dblXmax, y1max = g.dblY1max;
+  ASSERT_LT(x0, x1);
+  // Both ways of dragging: right button, and Ctrl with the left.
+  for (auto [button, mods] : {std::pair{Qt::RightButton, Qt::KeyboardModifiers(Qt::NoModifier)},
+                              std::pair{Qt::LeftButton, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+    drag({500, 500}, {250, 1000}, button, mods);  // the second quarter of X, the upper half of Y1
+    EXPECT_EQ(g.intXScale, 1);
+    EXPECT_EQ(g.intY1Scale, 1);
+    EXPECT_EQ(h.find<QComboBox>("cboXScale")->currentIndex(), 1);
+    EXPECT_NEAR(g.dblXmin, x0 + (x1 - x0) / 4, 1e-9);
+    EXPECT_NEAR(g.dblXmax, x0 + (x1 - x0) / 2, 1e-9);
+    EXPECT_NEAR(g.dblY1min, y1max / 2, 1e-9);
+    EXPECT_NEAR(g.dblY1max, y1max, 1e-9);
+    EXPECT_EQ(h.find<QLineEdit>("txtXmax")->text().toStdString(), FieldText(g.dblXmax));
+    EXPECT_FALSE(h.app().st.cursor.blnCursor) << "a zoom drag is not a cursor click";
+    h.window()->resetZoom();
+    Pump();
+    EXPECT_EQ(g.intXScale, 0);
+    EXPECT_EQ(g.intY1Scale, 0);
+    EXPECT_DOUBLE_EQ(g.dblXmax, x1);
+    EXPECT_DOUBLE_EQ(g.dblY1max, y1max);
+  }
+  // A slip of the mouse zooms nothing.
+  drag({500, 500}, {503, 498}, Qt::RightButton);
+  EXPECT_EQ(g.intXScale, 0);
+}
+
+TEST_F(Zoom, WheelZoomsAboutThePointerAndDoubleRightClickRestores) {
+  const double x0 = g.dblXmin, x1 = g.dblXmax;
+  const double under = x0 + (x1 - x0) / 4;
+  auto* plot = h.window()->plot();
+  const QPointF at((250.0 + 200) * plot->width() / 1500.0, (1200 - 500.0) * plot->height() / 1400.0);
+  QWheelEvent wheel(at, plot->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(plot, &wheel);
+  Pump();
+  EXPECT_EQ(g.intXScale, 1);
+  // 4/5 of the range, the value under the pointer stays put.
+  EXPECT_NEAR(g.dblXmax - g.dblXmin, 0.8 * (x1 - x0), 1e-9);
+  EXPECT_NEAR((under - g.dblXmin) / (g.dblXmax - g.dblXmin), 0.25, 1e-9);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, at, plot->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                  Qt::NoModifier);
+  QCoreApplication::sendEvent(plot, &dbl);
+  Pump();
+  EXPECT_EQ(g.intXScale, 0);
+  EXPECT_DOUBLE_EQ(g.dblXmax, x1);
+}
+
+std::string Shell(const std::string& command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
+  std::string out;
+  if (!p) return out;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p.get())) out += buf;
+  return out;
+}
+
+TEST(MainWindowKeys, ShortcutsReachTheirButtons) {
+  Harness h;
+  auto* w = h.window();
+  // Ctrl+S: Save Setup through the shared dialog.
+  h.dialog.paths.push_back((h.dir.path() / "a.kvs").string());
+  QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+  Pump();
+  EXPECT_TRUE(std::filesystem::exists(h.dir.path() / "a.kvs"));
+  ASSERT_FALSE(h.dialog.filters.empty());
+  EXPECT_EQ(h.dialog.filters.back(), kSetupFileFilter);
+  EXPECT_EQ(h.find<QLabel>("lblStatusFile")->text(), "Saved a.kvs");
+  // ... which is now a recent set-up.
+  auto* recent = w->findChild<QAction*>("mnuRecent1");
+  ASSERT_TRUE(recent);
+  EXPECT_TRUE(recent->text().contains("a.kvs"));
+  // Ctrl+O asks for a set-up to open.
+  const auto asked = h.dialog.filters.size();
+  QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier);
+  Pump();
+  EXPECT_EQ(h.dialog.filters.size(), asked + 1);
+  // F5: heater on, then the sweep (its button's caption says which).
+  QTest::keyClick(w, Qt::Key_F5);
+  Pump();
+  EXPECT_EQ(h.app().st.intMeasStat, kReady) << (h.msg.shown.empty() ? "" : h.msg.shown[0].text);
+  EXPECT_EQ(h.find<QLabel>("lblStatusInstrument")->text().isEmpty(), false);
+  EXPECT_TRUE(h.find<QLabel>("lblStatusSupply")->text().startsWith("Supply ")) << "the ping's supply voltage";
+  // Ctrl+P: the plot printed (here into a PDF) as one page.
+  auto pdf = (h.dir.path() / "print.pdf").string();
+  w->choosePrinter = [&](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(pdf));
+    return true;
+  };
+  QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
+  Pump();
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  if (!Shell("command -v pdfinfo").empty()) {
+    EXPECT_NE(Shell("pdfinfo '" + pdf + "'").find("Pages:           1\n"), std::string::npos);
+  }
+  // Ctrl+C in the plot: the picture on the clipboard; in a box it stays text.
+  QApplication::clipboard()->clear();
+  w->plot()->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(w->plot(), Qt::Key_C, Qt::ControlModifier);
+  Pump();
+  EXPECT_EQ(QApplication::clipboard()->image().size(), w->plot()->size() * w->plot()->devicePixelRatioF());
+  QApplication::clipboard()->clear();
+  auto* title = h.find<QLineEdit>("txtTitle");
+  title->setFocus(Qt::MouseFocusReason);
+  title->selectAll();
+  QTest::keyClick(title, Qt::Key_C, Qt::ControlModifier);
+  Pump();
+  EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+  EXPECT_EQ(QApplication::clipboard()->text(), title->text());
+  // Ctrl+Q closes the program's window.
+  QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
+  Pump();
+  EXPECT_FALSE(w->isVisible());
+}
+
+TEST(MainWindowKeys, EscapeStopsASweepFromAnotherWindowAndTheStatusFollows) {
+  Harness h;
+  h.click("cmdMeasStart");
+  ASSERT_EQ(h.app().st.intMeasStat, kReady);
+  // The debug window has the keys while the sweep runs.
+  h.click("cmdDebugCom");
+  QWidget* other = h.program->window("frmCom");
+  ASSERT_TRUE(other);
+  int points = 0;
+  QString during;
+  auto draw = h.app().drawPicture;
+  h.app().drawPicture = [&](App& a) {
+    draw(a);
+    if (a.st.intMeasStat != kMeasuring || ++points != 3) return;
+    h.program->pushAll();
+    during = h.find<QLabel>("lblStatusState")->text();
+    QTest::keyClick(other, Qt::Key_Escape);
+  };
+  h.click("cmdMeasStart");
+  Pump();
+  EXPECT_TRUE(during.startsWith("measuring point ")) << during.toStdString();
+  EXPECT_TRUE(during.contains(" of ")) << during.toStdString();
+  EXPECT_EQ(h.app().st.intMeasStat, kReady);
+  EXPECT_LT(points, 10) << "the sweep ran on after Esc";
+  EXPECT_EQ(h.find<QLabel>("lblStatusState")->text(), "idle");
+  // Esc while idle is left to the windows (a dialog closes with it).
+  EXPECT_TRUE(other->isVisible());
+}
+
+}  // namespace
+}  // namespace kelvaro::qt

@@ -5,6 +5,7 @@
 
 #include "common/number_text.h"
 #include "common/text_file.h"
+#include "files/file_choice.h"
 #include "files/points_csv.h"
 #include "graph/derived_traces.h"
 
@@ -40,7 +41,7 @@ std::string CurveCaption(const App& app, int m) {
 
 // Asks for the export file; "" when cancelled.
 std::string AskDataFile(App& app) {
-  return app.sv.dialog ? app.sv.dialog->save(kDataFileFilter, app.workDir.string()) : std::string();
+  return ChooseFileToSave(app, kDataFileFilter);
 }
 
 void CloseWindow(App& app) { UnloadSaveDataWindow(app); }
@@ -174,7 +175,10 @@ bool SaveDataBlock(App& app) { return Export(app, DataBlockText); }
 bool SaveMeasMX(App& app) {
   std::string path = AskDataFile(app);
   if (path.empty()) return false;
-  return WriteReporting(app, path, MeasMXText(app.st.mx));
+  // The matrix keeps every point of the live block.
+  if (!WriteReporting(app, path, MeasMXText(app.st.mx))) return false;
+  app.st.blnCurvesUnsaved = false;
+  return true;
 }
 
 std::string DataCsvText(const App& app) {
@@ -185,7 +189,7 @@ std::string DataCsvText(const App& app) {
 }
 
 bool SaveDataCsv(App& app) {
-  std::string path = app.sv.dialog ? app.sv.dialog->save(kCsvFileFilter, app.workDir.string()) : std::string();
+  std::string path = ChooseFileToSave(app, kCsvFileFilter);
   if (path.empty()) return false;
   return WriteReporting(app, path, DataCsvText(app));
 }

@@ -2,8 +2,8 @@
 #include "files/plot_save.h"
 
 #include <filesystem>
-#include <random>
-#include <system_error>
+
+#include "common/text_file.h"
 
 namespace kelvaro {
 
@@ -25,26 +25,15 @@ bool SavePlotBitmap(App& app, const std::string& path) {
     return false;
   };
   if (!app.sv.canvas) return fail("there is no plot image");
-  fs::path target(path);
-  fs::path dir = target.parent_path();
-  std::random_device rd;
-  // The temporary name keeps the .bmp ending so the image writer picks the format.
-  fs::path tmp = (dir.empty() ? fs::path(".") : dir) /
-                 (".~" + target.filename().string() + "." + std::to_string(rd() % 1000000) + ".tmp.bmp");
+  PlotCanvas& canvas = *app.sv.canvas;
   std::string error;
-  if (!app.sv.canvas->saveBitmap(tmp.string(), error)) {
-    std::error_code ec;
-    fs::remove(tmp, ec);
-    return fail(error.empty() ? "the image could not be written" : error);
-  }
-  std::error_code ec;
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    std::error_code ec2;
-    fs::remove(tmp, ec2);
-    return fail(ec.message());
-  }
-  return true;
+  // The temporary name keeps the .bmp ending so the image writer picks the format.
+  const bool saved = WriteAtomically(fs::path(path), ".tmp.bmp", [&canvas](const fs::path& tmp, std::string& why) {
+    if (canvas.saveBitmap(tmp.string(), why)) return true;
+    if (why.empty()) why = "the image could not be written";
+    return false;
+  }, error);
+  return saved || fail(error);
 }
 
 void ShowSavePlotWindow(App& app) {

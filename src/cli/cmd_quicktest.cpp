@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/library_options.h"
 #include "cli/session.h"
 #include "common/number_text.h"
 #include "quicktest/quicktest_report.h"
@@ -88,6 +89,7 @@ class QuickTest : public Command {
     sub.add_option("--report", report_, "append the report as \"Report\" does (anew when \"Append\" is clear)");
     sub.add_flag("--json", json_, "print every figure as JSON instead of the report");
     sub.add_flag("--heater-already-on", heaterOn_, "skip the heater ramp (the tube is warm)");
+    library_.define(sub, true);
   }
 
   int run(Session& s) override {
@@ -95,7 +97,8 @@ class QuickTest : public Command {
       s.messages.note("quicktest needs --triode or --pentode");
       return kExitUsage;
     }
-    int rc = s.openSetup(setup_);
+    int rc = library_.check(s);
+    if (rc == kExitOk) rc = s.openSetup(setup_);
     if (rc == kExitOk) rc = s.connect();
     if (rc == kExitOk) rc = s.heatUp(heaterOn_);
     if (rc != kExitOk) return rc;
@@ -126,12 +129,13 @@ class QuickTest : public Command {
       for (std::size_t i; (i = text.find("\r\n")) != std::string::npos;) text.erase(i, 1);
       s.out << text;
     }
-    return kExitOk;
+    return library_.saveQuickTest(s, triode_ ? library::QuickKind::Triode : library::QuickKind::Pentode);
   }
 
  private:
   std::string setup_, report_;
   bool triode_ = false, pentode_ = false, json_ = false, heaterOn_ = false;
+  LibraryOptions library_;
 };
 
 }  // namespace

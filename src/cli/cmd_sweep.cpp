@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/library_options.h"
 #include "cli/outputs.h"
 #include "cli/session.h"
 
@@ -15,11 +16,13 @@ class Sweep : public Command {
     sub.add_option("--setup", setup_, "the set-up file (.kvs) to measure with")->required();
     sub.add_flag("--heater-already-on", heaterOn_, "skip the heater ramp (the tube is warm)");
     outputs_.define(sub);
+    library_.define(sub, true);
   }
   bool paints() const override { return outputs_.paints(); }
 
   int run(Session& s) override {
     int rc = outputs_.check(s);
+    if (rc == kExitOk) rc = library_.check(s);
     if (rc == kExitOk) rc = s.openSetup(setup_);
     if (rc == kExitOk) rc = s.connect();
     if (rc == kExitOk) rc = s.heatUp(heaterOn_);
@@ -28,13 +31,16 @@ class Sweep : public Command {
     // After a fault or an interruption nothing is written: the files keep
     // what they held.
     if (rc != kExitOk) return rc;
-    return outputs_.write(s);
+    rc = outputs_.write(s);
+    int saved = library_.saveSweep(s);
+    return rc != kExitOk ? rc : saved;
   }
 
  private:
   std::string setup_;
   bool heaterOn_ = false;
   OutputOptions outputs_;
+  LibraryOptions library_;
 };
 
 }  // namespace

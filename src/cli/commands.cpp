@@ -10,7 +10,8 @@ namespace kelvaro::cli {
   X(QuickTest)                  \
   X(Distortion)                 \
   X(Export)                     \
-  X(Fit)
+  X(Fit)                        \
+  X(Match)
 
 #define KELVARO_DECLARE(Name) CommandInfo Name##Command();
 KELVARO_CLI_COMMANDS(KELVARO_DECLARE)

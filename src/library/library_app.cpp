@@ -234,7 +234,7 @@ MatchOutcome MatchLibrary(Library& lib, const std::string& type, QuickKind kind,
     for (int s = 1; s <= sections; ++s)
       for (const auto& name : figures) t.values.push_back(value(s, name));
     if (sections == 2 && tube.sections == 2) {
-      t.balance = 0;
+      // Unknown (-1) unless some chosen figure is there for both sections.
       for (const auto& name : figures) {
         double a = value(1, name), b = value(2, name), mean = (a + b) / 2;
         if (std::isfinite(a) && std::isfinite(b) && mean != 0)

@@ -44,7 +44,7 @@ void ApplyPresetPentode(App& app, const Preset& p);
 struct MatchTube {
   Tube tube;
   std::vector<double> values;  // chosen figures of section 1, then section 2
-  double balance = -1;         // own section balance in %, -1 for one section
+  double balance = -1;         // own section balance in %, -1 for one section or unknown
 };
 struct MatchOutcome {
   std::vector<MatchTube> tubes;  // by label

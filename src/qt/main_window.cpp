@@ -312,6 +312,8 @@ void MainWindow::build() {
   Control<QLabel>(misc, "lblExtVheat", 36, 76, 150, 18)->setAlignment(Qt::AlignCenter);
   Box(misc, "txtVheat", 196, 74, 70);
   Control<QPushButton>(misc, "cmdModel", 295, 70, 93, 30);
+  Control<QPushButton>(misc, "cmdLibrary", 10, 100, 183, 24, "Library");
+  Control<QPushButton>(misc, "cmdSaveLibrary", 205, 100, 183, 24, "Save to Library");
   Control<QPushButton>(misc, "cmdOpenSetup", 10, 128, 183, 34);
   Control<QPushButton>(misc, "cmdSaveSetup", 205, 128, 183, 34);
 
@@ -466,7 +468,7 @@ void MainWindow::connectEvents() {
   connectButton("cmdStore", [&app] { CmdStore_Click(app); });
   connectButton("cmdClear", [&app] { CmdClear_Click(app); });
   for (const char* name : {"cmdDebugCom", "cmdCalibration", "cmdSave", "cmdSavePlot", "cmdOpenSetup", "cmdSaveSetup",
-                           "cmdPinsOn", "cmdQT", "cmdDistortion", "cmdModel"})
+                           "cmdPinsOn", "cmdQT", "cmdDistortion", "cmdModel", "cmdLibrary", "cmdSaveLibrary"})
     connectWindowButton(name);
 
   auto onList = [this](const char* name, std::function<void()> op) {

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "qt/library_window.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "qt/widget_kit.h"
@@ -132,6 +133,7 @@ QuickTestWindow::QuickTestWindow(Program& program, Kind kind, QWidget* parent)
     buildPentode();
     binder_.attach(this, program_.app.ui.frmQTpentode);
   }
+  AddQuickTestLibraryRow(this, program_, kind_ == Kind::Triode);
   // After attach: the binder's own handlers must see a click first.
   connectEvents();
   program_.registerForm(formName_, &binder_);

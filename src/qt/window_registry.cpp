@@ -5,6 +5,7 @@
 #include "qt/calibration_window.h"
 #include "qt/debug_window.h"
 #include "qt/distortion_window.h"
+#include "qt/library_window.h"
 #include "qt/model_window.h"
 #include "qt/quicktest_windows.h"
 #include "qt/pin_window.h"
@@ -18,6 +19,7 @@ void RegisterWindows(Program& program) {
   RegisterCalibrationWindow(program);
   RegisterDebugWindow(program);
   RegisterDistortionWindow(program);
+  RegisterLibraryWindow(program);
   RegisterModelWindow(program);
   RegisterQuickTestWindows(program);
   RegisterSaveDataWindow(program);

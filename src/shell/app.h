@@ -74,6 +74,8 @@ struct App {
   // curves.txt, the default plot bitmap) and where the file dialogs open:
   // the process's working directory unless a test sets another.
   std::filesystem::path workDir = std::filesystem::current_path();
+  // The tube library in use; empty means "kelvaro-library.sqlite" in workDir.
+  std::filesystem::path libraryFile;
 
   // Redraw of the plot; start-up points it at DrawPicture. Lower layers call
   // Redraw(app) so they do not depend on the graph code.

@@ -1,0 +1,365 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "windows/library_window_logic.h"
+
+#include <SQLiteCpp/Exception.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "common/number_text.h"
+#include "common/text_file.h"
+#include "library/tube_presets.h"
+
+namespace kelvaro {
+
+using library::Entry;
+using library::Library;
+using library::QuickKind;
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool IsNumber(const std::string& s) {
+  return !s.empty() && s.size() < 16 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Labels that are numbers sort as numbers ("9" before "10").
+bool CellLess(const std::string& a, const std::string& b) {
+  if (IsNumber(a) && IsNumber(b)) return std::stoll(a) < std::stoll(b);
+  return a < b;
+}
+
+const Entry* Selected(const LibraryWindowState& s) {
+  if (s.selected < 0 || s.selected >= static_cast<int>(s.shown.size())) return nullptr;
+  return &s.entries[s.shown[s.selected]];
+}
+
+std::string Name(const Entry& e) { return e.tube.type + " " + e.tube.label; }
+
+std::string Percent(double v) { return FieldText(Decimals(v, 2)) + " %"; }
+
+}  // namespace
+
+std::filesystem::path LibraryFile(const App& app) {
+  return app.libraryFile.empty() ? app.workPath(library::kDefaultLibraryFile) : app.libraryFile;
+}
+
+bool WithLibrary(App& app, const std::function<void(Library&)>& work) {
+  auto file = LibraryFile(app);
+  try {
+    Library lib(file);
+    work(lib);
+    return true;
+  } catch (const std::exception& e) {
+    app.warn("The tube library " + file.string() + " could not be used: " + e.what() + ".");
+    return false;
+  }
+}
+
+std::vector<std::string> LibraryCells(const Entry& e) {
+  return {e.tube.type, e.tube.label, std::to_string(e.tube.sections), e.takenAt, e.what, e.summary};
+}
+
+void LibraryApplyView(LibraryWindowState& s) {
+  const Entry* keep = Selected(s);
+  std::int64_t keepId = keep ? keep->id : 0;
+  auto keepKind = keep ? keep->kind : Entry::Kind::Measurement;
+  s.shown.clear();
+  std::string needle = Lower(s.textFilter);
+  for (int i = 0; i < static_cast<int>(s.entries.size()); ++i) {
+    const auto& e = s.entries[i];
+    if (!s.typeFilter.empty() && e.tube.type != s.typeFilter) continue;
+    if (!needle.empty()) {
+      bool found = Lower(e.tube.notes).find(needle) != std::string::npos;
+      for (const auto& c : LibraryCells(e)) found = found || Lower(c).find(needle) != std::string::npos;
+      if (!found) continue;
+    }
+    s.shown.push_back(i);
+  }
+  int col = std::clamp(s.sortColumn, 0, static_cast<int>(LibraryColumns().size()) - 1);
+  std::vector<std::string> key(s.entries.size());
+  for (int i : s.shown) key[i] = LibraryCells(s.entries[i])[col];
+  std::stable_sort(s.shown.begin(), s.shown.end(), [&](int a, int b) {
+    return s.ascending ? CellLess(key[a], key[b]) : CellLess(key[b], key[a]);
+  });
+  s.selected = -1;
+  for (int r = 0; keep && r < static_cast<int>(s.shown.size()); ++r) {
+    const auto& e = s.entries[s.shown[r]];
+    if (e.id == keepId && e.kind == keepKind) s.selected = r;
+  }
+}
+
+void LibraryRefresh(App& app, LibraryWindowState& s) {
+  std::vector<Entry> entries;
+  if (WithLibrary(app, [&](Library& lib) { entries = lib.Entries(); })) s.entries = std::move(entries);
+  LibraryApplyView(s);
+}
+
+std::vector<std::string> LibraryTypes(App& app) {
+  std::set<std::string> seen;
+  std::vector<std::string> out;
+  WithLibrary(app, [&](Library& lib) {
+    for (const auto& t : lib.Types())
+      if (seen.insert(t).second) out.push_back(t);
+  });
+  return out;
+}
+
+bool LibraryOpenSelected(App& app, LibraryWindowState& s) {
+  const Entry* e = Selected(s);
+  if (!e) {
+    app.warn("Select a measurement in the table first.");
+    return false;
+  }
+  if (e->kind != Entry::Kind::Measurement) {
+    app.warn("A quick test has no curves to open; its figures are shown in the table.");
+    return false;
+  }
+  std::optional<library::Measurement> m;
+  if (!WithLibrary(app, [&](Library& lib) { m = lib.LoadMeasurement(e->id); })) return false;
+  if (!m) {
+    app.warn("The measurement is no longer in the library.");
+    return false;
+  }
+  return library::OpenMeasurement(app, *m);
+}
+
+bool LibraryLoadSelectedAsStored(App& app, LibraryWindowState& s) {
+  const Entry* e = Selected(s);
+  if (!e || e->kind != Entry::Kind::Measurement) {
+    app.warn("Select a measurement in the table first.");
+    return false;
+  }
+  std::optional<library::Measurement> m;
+  if (!WithLibrary(app, [&](Library& lib) { m = lib.LoadMeasurement(e->id); })) return false;
+  if (!m) {
+    app.warn("The measurement is no longer in the library.");
+    return false;
+  }
+  library::LoadAsStored(app, *m);
+  return true;
+}
+
+bool LibraryDeleteSelected(App& app, LibraryWindowState& s) {
+  const Entry* e = Selected(s);
+  if (!e) {
+    app.warn("Select an entry in the table first.");
+    return false;
+  }
+  if (!app.ask("Delete the " + e->what + " of " + Name(*e) + " from " + e->takenAt +
+               " from the library? This cannot be undone."))
+    return false;
+  auto kind = e->kind;
+  auto id = e->id;
+  bool ok = WithLibrary(app, [&](Library& lib) {
+    if (kind == Entry::Kind::Measurement)
+      lib.DeleteMeasurement(id);
+    else
+      lib.DeleteQuickTest(id);
+  });
+  LibraryRefresh(app, s);
+  return ok;
+}
+
+bool LibraryExportCsv(App& app, const LibraryWindowState& s) {
+  std::string path = app.sv.dialog ? app.sv.dialog->save(kLibraryCsvFilter, app.workDir.string()) : std::string();
+  if (path.empty()) return false;
+  std::vector<Entry> rows;
+  for (int i : s.shown) rows.push_back(s.entries[i]);
+  std::string error;
+  if (!WriteFileAtomically(path, library::EntriesCsv(rows), error)) {
+    app.warn("The table could not be written to " + path + ": " + error + ".");
+    return false;
+  }
+  return true;
+}
+
+void LibraryRunMatch(App& app, LibraryWindowState& s) {
+  s.matched = false;
+  if (s.matchType.empty()) {
+    app.warn("Choose the tube type to match.");
+    return;
+  }
+  if (s.matchFigures.empty()) {
+    app.warn("Choose at least one figure to compare.");
+    return;
+  }
+  if (!(s.matchTolerance > 0) || s.matchTolerance > 100) {
+    app.warn("The tolerance must be a number above 0 and at most 100 %.");
+    return;
+  }
+  s.matched = WithLibrary(app, [&](Library& lib) {
+    s.match = library::MatchLibrary(lib, s.matchType, s.matchKind, s.matchFigures, s.matchSize, s.matchTolerance);
+  });
+}
+
+std::vector<std::string> LibraryMatchLines(const LibraryWindowState& s) {
+  std::vector<std::string> out;
+  if (!s.matched) return out;
+  const auto& m = s.match;
+  auto label = [&](int i) {
+    const auto& t = m.tubes[i];
+    return t.balance >= 0 ? t.tube.label + " (sections " + Percent(t.balance) + ")" : t.tube.label;
+  };
+  if (m.tubes.empty()) {
+    out.push_back("No " + std::string(s.matchKind == QuickKind::Triode ? "triode" : "pentode") +
+                  " quick tests of " + s.matchType + " in the library.");
+    return out;
+  }
+  out.push_back(std::to_string(m.result.sets.size()) + (s.matchSize == 4 ? " quads" : " pairs") + " of " +
+                std::to_string(m.tubes.size()) + " tubes within " + Percent(s.matchTolerance) + ":");
+  int n = 0;
+  for (const auto& set : m.result.sets) {
+    std::string line = "Set " + std::to_string(++n) + ", spread " + Percent(set.spread) + ": ";
+    for (std::size_t k = 0; k < set.members.size(); ++k) line += (k ? ", " : "") + label(set.members[k]);
+    out.push_back(line);
+  }
+  std::string left = "Left over: ";
+  for (std::size_t k = 0; k < m.result.leftOver.size(); ++k) left += (k ? ", " : "") + label(m.result.leftOver[k]);
+  if (m.result.leftOver.empty()) left += "none";
+  out.push_back(left);
+  if (!m.result.exact)
+    out.push_back("The search stopped at its limit: these are the best sets it found; no grouping with as many "
+                  "sets has a worst spread of " + Percent(m.result.provenAbove) + " or less.");
+  return out;
+}
+
+std::vector<std::string> SaveToLibraryTypes(App& app) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  std::vector<library::Preset> presets;
+  WithLibrary(app, [&](Library& lib) {
+    presets = library::AllPresets(&lib);
+    for (const auto& p : presets)
+      if (seen.insert(p.name).second) out.push_back(p.name);
+    for (const auto& t : lib.Types())
+      if (seen.insert(t).second) out.push_back(t);
+  });
+  return out;
+}
+
+std::string SuggestLibraryLabel(App& app, const std::string& type) {
+  std::string label = "1";
+  WithLibrary(app, [&](Library& lib) { label = lib.NextLabel(type); });
+  return label;
+}
+
+namespace {
+
+template <class Save>
+bool SaveEntry(App& app, const std::string& type, const std::string& label, const char* what, Save&& save) {
+  std::int64_t id = 0;
+  if (!WithLibrary(app, [&](Library& lib) { id = save(lib); })) return false;
+  app.inform("The " + std::string(what) + " has been saved to the library as " + type + " " + label + ".");
+  return id > 0;
+}
+
+}  // namespace
+
+bool SaveSweepToLibrary(App& app, const std::string& type, const std::string& label) {
+  library::Measurement m;
+  std::string problem;
+  if (!library::MeasurementFromApp(app, m, problem)) {
+    app.warn("Nothing saved to the library: " + problem + ".");
+    return false;
+  }
+  return SaveEntry(app, type, label, "measurement", [&](Library& lib) {
+    int sections = library::SectionsFor(library::AllPresets(&lib), type, nullptr);
+    return lib.SaveMeasurement(type, label, sections, std::move(m));
+  });
+}
+
+bool SaveQuickTestToLibrary(App& app, QuickKind kind, const std::string& type, const std::string& label) {
+  library::QuickTest q;
+  std::string problem;
+  if (!library::QuickTestFromApp(app, kind, q, problem)) {
+    app.warn("Nothing saved to the library: " + problem + ".");
+    return false;
+  }
+  return SaveEntry(app, type, label, "quick test", [&](Library& lib) {
+    int sections = library::SectionsFor(library::AllPresets(&lib), type, &q);
+    return lib.SaveQuickTest(type, label, sections, std::move(q));
+  });
+}
+
+namespace {
+
+std::vector<library::Preset> Presets(App& app) {
+  std::vector<library::Preset> presets;
+  if (!WithLibrary(app, [&](Library& lib) { presets = library::AllPresets(&lib); }))
+    presets = library::BuiltInPresets();
+  return presets;
+}
+
+}  // namespace
+
+bool ChooseQuickTestPreset(App& app, QuickKind kind, const std::string& type) {
+  auto presets = Presets(app);
+  const library::Preset* p = library::FindPreset(presets, type);
+  if (!p || p->kind != kind) return false;
+  if (kind == QuickKind::Triode)
+    library::ApplyPresetTriode(app, *p);
+  else
+    library::ApplyPresetPentode(app, *p);
+  return true;
+}
+
+std::vector<std::string> QuickTestPresetNames(App& app, QuickKind kind) {
+  std::vector<std::string> out;
+  for (const auto& p : Presets(app))
+    if (p.kind == kind) out.push_back(p.name);
+  return out;
+}
+
+std::string QuickTestPresetNote(App& app, const std::string& type) {
+  auto presets = Presets(app);
+  const library::Preset* p = library::FindPreset(presets, type);
+  if (!p) return {};
+  std::string s = p->alias.empty() ? std::string() : p->alias + ", ";
+  s += "Vf " + FieldText(p->vf) + " V";
+  if (!p->source.empty()) s += "; " + p->source;
+  return s;
+}
+
+bool KeepQuickTestPreset(App& app, QuickKind kind, const std::string& type) {
+  if (type.empty()) {
+    app.warn("Type the name of the tube type to keep the settings under.");
+    return false;
+  }
+  const auto& q = app.st.qt;
+  library::Preset p;
+  p.name = type;
+  p.kind = kind;
+  p.source = "user preset";
+  if (kind == QuickKind::Triode) {
+    p.sections = q.dblQTTIa2Nom > 0 ? 2 : 1;
+    p.va = q.dblQTTVa1;
+    p.vg = q.dblQTTVg;
+    p.ia = q.dblQTTIa1Nom;
+    p.gm = q.dblQTTGmNom;
+    p.ra = q.dblQTTRaNom;
+    p.mu = q.dblQTTMuNom;
+  } else {
+    p.va = q.dblQTPVa;
+    p.vs = q.dblQTPVs;
+    p.vg = q.dblQTPVg;
+    p.ia = q.dblQTPIaNom;
+    p.is = q.dblQTPIsNom;
+    p.gm = q.dblQTPGmNom;
+    p.ra = q.dblQTPRaNom;
+    p.mu = q.dblQTPMuNom;
+  }
+  // The heater is not a quick-test setting; a built-in type keeps its own.
+  if (const auto* known = library::FindPreset(library::BuiltInPresets(), type)) {
+    p.vf = known->vf;
+    p.alias = known->alias;
+  }
+  return WithLibrary(app, [&](Library& lib) { lib.SavePreset(p); });
+}
+
+}  // namespace kelvaro

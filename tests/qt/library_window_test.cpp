@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Save to Library", the "Library" window and the quick-test windows' tube
+// type, driven through their widgets on the simulator.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include "library/library.h"
+#include "main_window_harness.h"
+#include "qt/library_window.h"
+
+namespace kelvaro::qt {
+namespace {
+
+using test_support::Harness;
+using test_support::Pump;
+
+void Screenshot(QWidget* w, const char* file) {
+  if (const char* dir = std::getenv("KELVARO_SCREENSHOTS")) w->grab().save(QString(dir) + "/" + file);
+}
+
+// Answers the next modal dialog: sets the type (and label when given) and saves.
+void AnswerSaveDialog(const QString& type, const QString& label, QString* suggested) {
+  QTimer::singleShot(0, [=] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(d);
+    auto* t = d->findChild<QComboBox*>("cboLibraryTubeType");
+    auto* l = d->findChild<QLineEdit*>("txtLibraryLabel");
+    ASSERT_TRUE(t && l);
+    EXPECT_EQ(t->accessibleName(), "Tube type");
+    t->setCurrentText(type);
+    if (suggested) *suggested = l->text();
+    if (!label.isEmpty()) l->setText(label);
+    d->accept();
+  });
+}
+
+LibraryWindow* OpenLibrary(Harness& h) {
+  auto open = h.program->buttonAction("cmdLibrary");
+  EXPECT_TRUE(open);
+  open();
+  Pump();
+  return h.window()->findChild<LibraryWindow*>("frmLibrary");
+}
+
+void ExpectNamedControls(QWidget* w) {
+  for (auto* c : w->findChildren<QWidget*>()) {
+    const QString n = c->objectName();
+    bool control = false;
+    for (const char* kind : {"cmd", "txt", "cbo", "chk", "opt", "grd", "lst", "lbl"}) control = control || n.startsWith(kind);
+    if (control) {
+      EXPECT_FALSE(c->accessibleName().isEmpty()) << n.toStdString();
+    }
+  }
+}
+
+TEST(LibraryWindowQt, SaveASweepThenBrowseMatchAndOpenIt) {
+  Harness h;
+  auto* save = h.find<QPushButton>("cmdSaveLibrary");
+  ASSERT_TRUE(save);
+  EXPECT_TRUE(save->isEnabled());
+  EXPECT_EQ(h.find<QPushButton>("cmdLibrary")->text(), "Library");
+  Screenshot(h.window(), "main_window_library.png");
+  h.click("cmdMeasStart");
+  h.click("cmdMeasStart");
+  ASSERT_EQ(h.app().st.intMeasStat, kReady);
+  h.msg.clear();
+
+  QString suggested;
+  AnswerSaveDialog("12AX7", "", &suggested);
+  h.click(save);
+  EXPECT_EQ(suggested, "1");
+  ASSERT_EQ(h.msg.shown.size(), 1u);
+  EXPECT_EQ(h.msg.shown[0].text, "The measurement has been saved to the library as 12AX7 1.");
+  AnswerSaveDialog("12AX7", "", &suggested);
+  h.click(save);
+  EXPECT_EQ(suggested, "2") << "the next free number of the type";
+
+  // Quick tests of a box of tubes for the matching view.
+  {
+    library::Library lib(h.dir.path() / library::kDefaultLibraryFile);
+    const double ia[][2] = {{1.20, 1.22}, {1.05, 1.10}, {1.21, 1.19}, {1.07, 1.09}, {1.60, 1.0}};
+    for (int i = 0; i < 5; ++i) {
+      library::QuickTest q;
+      q.takenAt = "2026-02-0" + std::to_string(i + 1) + " 10:00:00";
+      q.figures = {{1, "Ia", "", "(mA)", "", ia[i][0]}, {2, "Ia", "", "(mA)", "", ia[i][1]}};
+      lib.SaveQuickTest("12AX7", std::to_string(10 + i), 2, q);
+    }
+  }
+  auto* w = OpenLibrary(h);
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  ExpectNamedControls(w);
+  auto* table = w->findChild<QTableView*>("grdLibrary");
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->model()->rowCount(), 7);
+  w->resize(900, 420);
+  Pump();
+  Screenshot(w, "library_window.png");
+
+  auto* find = w->findChild<QLineEdit*>("txtLibraryFind");
+  find->setText("sweep");
+  Pump();
+  EXPECT_EQ(table->model()->rowCount(), 2);
+
+  // Matching view: pairs within 3 % on Ia.
+  auto* tabs = w->findChild<QTabWidget*>("tabLibrary");
+  tabs->setCurrentIndex(1);
+  w->findChild<QComboBox*>("cboMatchType")->setCurrentText("12AX7");
+  w->findChild<QLineEdit*>("txtMatchTolerance")->setText("3");
+  w->findChild<QWidget*>("chkMatchGm")->setProperty("checked", false);
+  h.click(w->findChild<QPushButton*>("cmdMatch"));
+  auto* result = w->findChild<QListWidget*>("lstMatch");
+  ASSERT_GE(result->count(), 3);
+  EXPECT_EQ(result->item(0)->text().toStdString(), "2 pairs of 5 tubes within 3 %:");
+  EXPECT_TRUE(result->item(2)->text().contains("10 (sections 0.83 %), 12 (sections 0.83 %)"))
+      << result->item(2)->text().toStdString();
+  EXPECT_TRUE(result->item(3)->text().startsWith("Left over: 14")) << result->item(3)->text().toStdString();
+  Screenshot(w, "library_matching.png");
+
+  // Open the newest sweep into the main window; it asks nothing else.
+  tabs->setCurrentIndex(0);
+  table->selectRow(0);
+  Pump();
+  h.msg.clear();
+  h.app().st.mx(0, 0) = -1;
+  h.click(w->findChild<QPushButton*>("cmdLibraryOpen"));
+  EXPECT_GT(h.app().st.mx(0, 0), 0) << "the stored curves are back in the live block";
+}
+
+TEST(LibraryWindowQt, TubeTypeFillsTheQuickTestWindow) {
+  Harness h;
+  auto open = h.program->buttonAction("cmdQT");
+  open();
+  Pump();
+  QWidget* w = h.program->window("frmQTtriode");
+  ASSERT_TRUE(w);
+  auto* type = w->findChild<QComboBox*>("cboTubeType");
+  ASSERT_TRUE(type);
+  EXPECT_EQ(type->findText("EL34"), -1) << "pentodes belong in the other window";
+  int at = type->findText("12AU7");
+  ASSERT_GT(at, 0);
+  type->setCurrentIndex(at);
+  emit type->activated(at);
+  Pump();
+  EXPECT_EQ(w->findChild<QLineEdit*>("txtVa1")->text(), "250");
+  EXPECT_EQ(w->findChild<QLineEdit*>("txtVg")->text(), "-8.5");
+  EXPECT_EQ(w->findChild<QLineEdit*>("txtMuNom")->text(), "17");
+  EXPECT_EQ(w->findChild<QLineEdit*>("txtIa2Nom")->text(), "10.5");
+  EXPECT_TRUE(w->findChild<QLabel*>("lblTubeTypeNote")->text().contains("ECC82"));
+  auto* save = w->findChild<QPushButton*>("cmdSaveLibrary");
+  ASSERT_TRUE(save);
+  EXPECT_TRUE(save->isVisible());
+  EXPECT_TRUE(type->isVisible());
+  Screenshot(w, "quicktest_tube_type.png");
+}
+
+}  // namespace
+}  // namespace kelvaro::qt

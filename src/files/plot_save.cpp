@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/plot_save.h"
 
+#include <cctype>
 #include <filesystem>
 
 #include "common/text_file.h"
+
+#include "files/file_choice.h"
 
 namespace kelvaro {
 
@@ -26,9 +29,13 @@ bool SavePlotBitmap(App& app, const std::string& path) {
   };
   if (!app.sv.canvas) return fail("there is no plot image");
   PlotCanvas& canvas = *app.sv.canvas;
+  // The temporary name keeps the target's ending: the image writer picks the
+  // format by it (PNG for ".png", a Windows bitmap otherwise).
+  std::string ending = fs::path(path).extension().string();
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ending != ".png") ending = ".bmp";
   std::string error;
-  // The temporary name keeps the .bmp ending so the image writer picks the format.
-  const bool saved = WriteAtomically(fs::path(path), ".tmp.bmp", [&canvas](const fs::path& tmp, std::string& why) {
+  const bool saved = WriteAtomically(fs::path(path), ".tmp" + ending, [&canvas](const fs::path& tmp, std::string& why) {
     if (canvas.saveBitmap(tmp.string(), why)) return true;
     if (why.empty()) why = "the image could not be written";
     return false;
@@ -47,7 +54,7 @@ void ShowSavePlotWindow(App& app) {
 }
 
 void CmdSavePlot1_Click(App& app) {
-  std::string path = app.sv.dialog ? app.sv.dialog->save(kBitmapFilter, app.workDir.string()) : std::string();
+  std::string path = ChooseFileToSave(app, kBitmapFilter);
   if (path.empty()) return;
   if (SavePlotBitmap(app, path)) UnloadSavePlotWindow(app);
 }

@@ -169,6 +169,11 @@ bool WholeNumber(const std::string& t) {
 // counts (the lines before them are laid out alike), each of whose first
 // seven fields must be a whole number.
 std::string RowFields(const std::vector<std::string>& in, const std::vector<std::string>& saved) {
+  // An input that ends at its first marker holds no blocks.
+  std::size_t first = 0;
+  while (first < saved.size() && saved[first].find("not yet the end of file") == std::string::npos) ++first;
+  std::int32_t end = 0;
+  if (first >= in.size() || !LeadingInt(in[first], end) || end == -1) return {};
   std::size_t count = 0;
   while (count < saved.size() && saved[count].find("number of points in stored curve") == std::string::npos) ++count;
   for (int block = 0; block < 2 && count < in.size(); ++block) {

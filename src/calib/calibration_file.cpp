@@ -116,8 +116,12 @@ void ProcessCalFile(App& app, const std::string& fileName) {
     // A gain of 0 is no calibration at all (the decoder would divide by it),
     // so gains the file does not give soundly are 1, as in a new file.
     for (int k = 1; k <= 10; ++k) app.st.cal.gain(k) = 1.0;
-    std::string problem;
-    if (!LoadCalFile(app.st.cal, path, problem))
+    std::vector<std::string> lines;
+    std::string error, problem;
+    if (!ReadLines(path, lines, error, kCalFileMaxBytes))
+      app.warn("The calibration file " + path.string() + " could not be read: " + error +
+               ". The program runs with default calibration values.");
+    else if (!LoadCalLines(app.st.cal, lines, problem))
       app.warn("The calibration file " + path.string() + " could not be read completely: " + problem +
                ". The values from there on keep their start values.");
     return;

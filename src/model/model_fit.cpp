@@ -178,6 +178,51 @@ bool Refuse(const MeasuredFamily& fam, const LawInfo& info, bool& fitSecond, std
   return false;
 }
 
+// One run of the library's nonlinear least squares on the observations of
+// one current (`which`, or both when -1), from `c` within the bounds.
+// Weights: the error relative to the current plus a tenth of the largest, so
+// the points near cut-off count about as much as the big ones instead of
+// disappearing under their absolute size.
+bool Lsfit(const std::vector<Observation>& all, int which, TubeLaw& law, alglib::real_1d_array& c,
+           const alglib::real_1d_array& lower, const alglib::real_1d_array& upper, const alglib::real_1d_array& scale,
+           const LawInfo& info, std::vector<std::string>& messages) {
+  std::vector<Observation> obs;
+  for (const auto& o : all)
+    if (which < 0 || o.which == which) obs.push_back(o);
+  const int n = static_cast<int>(obs.size());
+  double largest[2] = {0, 0};
+  for (const auto& o : obs) largest[o.which] = std::max(largest[o.which], o.y);
+  alglib::real_2d_array x;
+  alglib::real_1d_array y, w;
+  x.setlength(n, 4);
+  y.setlength(n);
+  w.setlength(n);
+  for (int i = 0; i < n; ++i) {
+    x[i][0] = obs[i].e.va;
+    x[i][1] = obs[i].e.vs;
+    x[i][2] = obs[i].e.vg;
+    x[i][3] = obs[i].which;
+    y[i] = obs[i].y;
+    const double top = largest[obs[i].which];
+    w[i] = top / (std::abs(obs[i].y) + 0.1 * top);
+  }
+  alglib::lsfitstate state;
+  alglib::lsfitcreatewf(x, y, w, c, 1e-6, state);
+  alglib::lsfitsetbc(state, lower, upper);
+  alglib::lsfitsetscale(state, scale);
+  alglib::lsfitsetcond(state, 1e-12, 2000);
+  alglib::lsfitfit(state, Residual, nullptr, &law);
+  alglib::ae_int_t infoCode = 0;
+  alglib::lsfitreport rep;
+  alglib::lsfitresults(state, infoCode, c, rep);
+  if (infoCode < 0) {
+    messages.push_back(std::string("The fit of the ") + info.caption + " model did not converge (code " +
+                       Count(static_cast<int>(infoCode)) + ")");
+    return false;
+  }
+  return true;
+}
+
 bool Fit(const MeasuredFamily& fam, TubeLaw law, ModelFit& out, std::vector<std::string>& messages) {
   const LawInfo& info = LawInfoOf(law);
   bool fitSecond = false;
@@ -202,45 +247,21 @@ bool Fit(const MeasuredFamily& fam, TubeLaw law, ModelFit& out, std::vector<std:
     c[i] = std::clamp(start[i], lower[i], upper[i]);
     scale[i] = c[i] != 0 ? std::abs(c[i]) : 1e-3 * (upper[i] - lower[i]);
   }
-  if (law == TubeLaw::DempwolfTriode && !fitSecond) {
-    // Without a grid current to fit, the grid law stays out of the model.
-    for (int i : {int(dempwolf::Gg), int(dempwolf::xi), int(dempwolf::Cg)}) lower[i] = upper[i] = c[i];
-  }
-
-  // Weights: the error relative to the current plus a tenth of the largest,
-  // so the points near cut-off count about as much as the big ones instead
-  // of disappearing under their absolute size.
-  const int n = static_cast<int>(obs.size());
-  double largest[2] = {0, 0};
-  for (const auto& o : obs) largest[o.which] = std::max(largest[o.which], o.y);
-  alglib::real_2d_array x;
-  alglib::real_1d_array y, w;
-  x.setlength(n, 4);
-  y.setlength(n);
-  w.setlength(n);
-  for (int i = 0; i < n; ++i) {
-    x[i][0] = obs[i].e.va;
-    x[i][1] = obs[i].e.vs;
-    x[i][2] = obs[i].e.vg;
-    x[i][3] = obs[i].which;
-    y[i] = obs[i].y;
-    const double top = largest[obs[i].which];
-    w[i] = top / (std::abs(obs[i].y) + 0.1 * top);
-  }
-
-  alglib::lsfitstate state;
-  alglib::lsfitcreatewf(x, y, w, c, 1e-6, state);
-  alglib::lsfitsetbc(state, lower, upper);
-  alglib::lsfitsetscale(state, scale);
-  alglib::lsfitsetcond(state, 1e-12, 2000);
   TubeLaw lawArg = law;
-  alglib::lsfitfit(state, Residual, nullptr, &lawArg);
-  alglib::ae_int_t infoCode = 0;
-  alglib::lsfitreport rep;
-  alglib::lsfitresults(state, infoCode, c, rep);
-  if (infoCode < 0) {
-    messages.push_back(std::string("The fit of the ") + info.caption + " model did not converge (code " +
-                       Count(static_cast<int>(infoCode)) + ")");
+  const int grid[] = {dempwolf::Gg, dempwolf::xi, dempwolf::Cg};
+  if (law == TubeLaw::DempwolfTriode) {
+    alglib::real_1d_array fixedLow = lower, fixedHigh = upper;
+    if (fitSecond) {
+      // The grid current depends on Vg alone: its law is fitted to it first
+      // and then held, so the anode fit cannot bend the grid law to make up
+      // for its own shortcomings.
+      for (int i = 0; i < k; ++i)
+        if (std::find(std::begin(grid), std::end(grid), i) == std::end(grid)) fixedLow[i] = fixedHigh[i] = c[i];
+      if (!Lsfit(obs, kSecond, lawArg, c, fixedLow, fixedHigh, scale, info, messages)) return false;
+    }
+    for (int i : grid) lower[i] = upper[i] = c[i];
+    if (!Lsfit(obs, kAnode, lawArg, c, lower, upper, scale, info, messages)) return false;
+  } else if (!Lsfit(obs, -1, lawArg, c, lower, upper, scale, info, messages)) {
     return false;
   }
   out = ModelFit{};

@@ -183,6 +183,7 @@ void MainWindow::buildChrome() {
   button(measure, "&Abort\tEsc", "cmdMeasStop");
   button(measure, "&Quick Test ...", "cmdQT");
   button(measure, "&Distortion ...", "cmdDistortion");
+  button(measure, "M&odel ...", "cmdModel");
 
   QMenu* view = c.menu->addMenu("&View");
   check(view, "&Keep Plot", "chkKeepPlot");

@@ -213,7 +213,8 @@ TEST(CalibrationFile, OversizedFileIsRefusedWhole) {
   Write(t.dir.path() / "Kelvaro_6p1.cal", s);
   ProcessCalFile(t.app, "Kelvaro_6p1.cal");
   ASSERT_EQ(t.msg.shown.size(), 1u);
-  EXPECT_NE(t.msg.shown[0].text.find("larger than"), std::string::npos) << t.msg.shown[0].text;
+  EXPECT_NE(t.msg.shown[0].text.find("could not be read: it is larger than 64 kB"), std::string::npos)
+      << t.msg.shown[0].text;
   EXPECT_DOUBLE_EQ(t.app.st.cal.dblCalVar1, 1.0) << "nothing of it is taken";
 }
 

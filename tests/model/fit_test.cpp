@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "measure/measurement_types.h"
 #include "model/model_fit.h"
 #include "model/sim_family.h"
 
@@ -50,19 +51,26 @@ TEST(ModelFit, RecoversTheSimulatedPentode) {
 // ranging and averaging, the drop across the sense resistor.
 TEST(ModelFit, MeasuredFamiliesFitWithinOnePercent) {
   struct Case {
+    const char* name;
     const char* tube;
     TubeLaw law;
-    double vaStop, vs;
+    int type;
+    double start, stop, vs;
     const char* steps;
   };
   const Case cases[] = {
-      {"twin-triode", TubeLaw::KorenTriode, 300, 0, "0 -0.5 -1 -1.5 -2 -2.5 -3 -3.5 -4"},
-      {"twin-triode", TubeLaw::DempwolfTriode, 300, 0, "0 -0.5 -1 -1.5 -2 -2.5 -3 -3.5 -4"},
-      {"pentode", TubeLaw::KorenPentode, 400, 250, "0 -2.5 -5 -7.5 -10 -12.5 -15 -17.5 -20"},
+      {"anode curves", "twin-triode", TubeLaw::KorenTriode, kTypeVaVg, 2, 300, 0,
+       "0 -0.5 -1 -1.5 -2 -2.5 -3 -3.5 -4"},
+      {"grid curves", "twin-triode", TubeLaw::KorenTriode, kTypeVgVa, -6, 0, 100,
+       "100 125 150 175 200 225 250 275 300"},
+      {"Dempwolf", "twin-triode", TubeLaw::DempwolfTriode, kTypeVaVg, 2, 300, 0,
+       "0 -0.5 -1 -1.5 -2 -2.5 -3 -3.5 -4"},
+      {"pentode", "pentode", TubeLaw::KorenPentode, kTypeVaVg, 2, 400, 250,
+       "0 -2.5 -5 -7.5 -10 -12.5 -15 -17.5 -20"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(LawInfoOf(c.law).key);
-    test::SimSweep s(c.tube, c.vaStop, 40, c.steps, c.vs);
+    SCOPED_TRACE(c.name);
+    test::SimSweep s(c.tube, c.stop, 40, c.steps, c.vs, c.type, c.start);
     const auto fam = s.family();
     ASSERT_EQ(fam.curves, 9);
     ModelFit fit;
@@ -71,6 +79,26 @@ TEST(ModelFit, MeasuredFamiliesFitWithinOnePercent) {
     EXPECT_LE(fit.rmsPercent, 1.0);
     EXPECT_EQ(fit.points, 9 * 41);
   }
+}
+
+// A "+Vg" family carries the grid current: the Dempwolf law fits its grid
+// part to it (the Koren law has none and leaves it alone).
+TEST(ModelFit, DempwolfFitsTheGridCurrentOfAPositiveGridFamily) {
+  MeasurementMatrix mx;
+  test::FillSimTriode(mx, GridSteps(2, -2, -0.5));
+  double largest = 0;
+  for (int r = 0; mx.marker(r) > 0; ++r) {
+    mx(r, 2) = sim::GridCurrent(mx(r, 4));
+    largest = std::max(largest, mx(r, 2));
+  }
+  ModelFit fit;
+  std::vector<std::string> msg;
+  ASSERT_TRUE(FitTubeModel(FamilyFromLiveBlock(mx, kTypeVaPosVg), TubeLaw::DempwolfTriode, fit, msg));
+  EXPECT_TRUE(fit.secondFitted);
+  EXPECT_LT(fit.rmsSecondMa, 0.01 * largest);
+  EXPECT_NEAR(fit.params[dempwolf::xi], 1.5, 0.05);
+  ASSERT_TRUE(FitTubeModel(FamilyFromLiveBlock(mx, kTypeVaPosVg), TubeLaw::KorenTriode, fit, msg));
+  EXPECT_FALSE(fit.secondFitted);
 }
 
 // Families that cannot carry a fit: a message each, and no model.

@@ -3,6 +3,7 @@
 // laws (noise-free), or measured through the simulated instrument with its
 // converter resolution and automatic ranging.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "support/anode_family.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
+#include "measure/measurement_types.h"
 #include "support/sim_app.h"
 
 namespace kelvaro::test {
@@ -34,23 +36,25 @@ inline void FillSimPentode(MeasurementMatrix& mx, const std::vector<double>& vgs
   }
 }
 
-// A sweep of type "I (Va , Vg) with Vs, Vh constant" on the simulated
-// instrument, tube `tube`, Va from the lowest start the set-up takes to
-// vaStop in `intervals` steps, one curve per stepping value of `steps`
-// ("-1 -2 -3"), screen at vs.
+// A sweep on the simulated instrument, tube `tube`: by default of type
+// "I (Va , Vg) with Vs, Vh constant", Va from the lowest start the set-up
+// takes to `stop` in `intervals` steps, one curve per stepping value of
+// `steps` ("-1 -2 -3"), the first constant (the screen) at c1. Another type
+// sweeps its own variable from `start` (when given) to `stop`.
 struct SimSweep : SimApp {
-  SimSweep(const std::string& tube, double vaStop, int intervals, const std::string& steps, double vs) {
+  SimSweep(const std::string& tube, double stop, int intervals, const std::string& steps, double c1,
+           int type = kTypeVaVg, std::optional<double> start = std::nullopt) {
     instrument.setTube(tube);
     app.st.blnFormReady = true;
     app.drawPicture = [](App&) {};
     FillMeasTypeList(app);
-    app.ui.Form1.cboMeasType.select(2);
+    app.ui.Form1.cboMeasType.select(type);
     CboMeasType_Click(app);
     auto& m = app.st.meas;
-    m.dblVar1Start = m.dblVar1StartMin;
-    m.dblVar1Stop = vaStop;
+    m.dblVar1Start = start ? *start : m.dblVar1StartMin;
+    m.dblVar1Stop = stop;
     m.intVar1Nintv = intervals;
-    m.dblConst1 = vs;
+    m.dblConst1 = c1;
     m.dblConst2 = 6.3;
     m.dblHeaterSave = 6.3;
     app.ui.Form1.txtVar2.text = steps;

@@ -36,7 +36,9 @@ bool CellLess(const std::string& a, const std::string& b) {
 
 const Entry* Selected(const LibraryWindowState& s) {
   if (s.selected < 0 || s.selected >= static_cast<int>(s.shown.size())) return nullptr;
-  return &s.entries[s.shown[s.selected]];
+  const int i = s.shown[s.selected];
+  if (i < 0 || i >= static_cast<int>(s.entries.size())) return nullptr;
+  return &s.entries[i];
 }
 
 std::string Name(const Entry& e) { return e.tube.type + " " + e.tube.label; }

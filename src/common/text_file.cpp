@@ -58,27 +58,14 @@ bool TextWriter::append(const std::filesystem::path& path, std::string& error) c
   return ok;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& error) {
+bool WriteAtomically(const std::filesystem::path& path, const std::string& tmpEnding, const AtomicWrite& write,
+                     std::string& error) {
   namespace fs = std::filesystem;
   fs::path dir = path.parent_path();
   std::random_device rd;
   fs::path tmp = (dir.empty() ? fs::path(".") : dir) /
-                 (".~" + path.filename().string() + "." + std::to_string(rd() % 1000000) + ".tmp");
-  std::FILE* f = std::fopen(tmp.string().c_str(), "wb");
-  if (!f) {
-    error = std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (!ok) error = std::strerror(errno);
-  if (ok && std::fflush(f) != 0) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    error = std::strerror(errno);
-  }
+                 (".~" + path.filename().string() + "." + std::to_string(rd() % 1000000) + tmpEnding);
+  bool ok = write(tmp, error);
   if (ok) {
     std::error_code ec;
     fs::rename(tmp, path, ec);
@@ -92,6 +79,27 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
     fs::remove(tmp, ec);
   }
   return ok;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& error) {
+  return WriteAtomically(path, ".tmp", [&bytes](const std::filesystem::path& tmp, std::string& why) {
+    std::FILE* f = std::fopen(tmp.string().c_str(), "wb");
+    if (!f) {
+      why = std::strerror(errno);
+      return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (!ok) why = std::strerror(errno);
+    if (ok && std::fflush(f) != 0) {
+      ok = false;
+      why = std::strerror(errno);
+    }
+    if (std::fclose(f) != 0 && ok) {
+      ok = false;
+      why = std::strerror(errno);
+    }
+    return ok;
+  }, error);
 }
 
 std::string ValueField(std::int64_t v) {

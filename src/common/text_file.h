@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,13 @@ bool ReadLines(const std::filesystem::path& path, std::vector<std::string>& line
 // ignored. False when the line holds no integer or it does not fit 32 bits.
 bool LeadingInt(const std::string& line, std::int32_t& out);
 
+// Writes a file atomically: `write` fills a temporary file in the same folder
+// (named after the target, ending in `tmpEnding`), which is then renamed into
+// place. On any failure the temporary file is removed, the target is left as
+// it was and `error` says why.
+using AtomicWrite = std::function<bool(const std::filesystem::path& tmp, std::string& error)>;
+bool WriteAtomically(const std::filesystem::path& path, const std::string& tmpEnding, const AtomicWrite& write,
+                     std::string& error);
 // Writes bytes atomically (temporary file in the same folder, then rename).
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& error);
 

@@ -20,8 +20,8 @@ int BlockEnd(int firstRow) {
   return MeasurementMatrix::kRows;
 }
 
-std::string X(double v) { return PrintText(Decimals(v, 2)); }
-std::string Y(double v) { return PrintText(Decimals(v, 3)); }
+std::string AbscissaText(double v) { return PrintText(Decimals(v, 2)); }
+std::string ValueText(double v) { return PrintText(Decimals(v, 3)); }
 
 // Stepping value of curve m (1-based). The set-up holds 21 values; a block
 // with more curves (a stored block from a set-up file) gets "?" beyond them.
@@ -45,6 +45,14 @@ std::string AskDataFile(App& app) {
 }
 
 void CloseWindow(App& app) { UnloadSaveDataWindow(app); }
+
+// The chosen quantity and where it is stored. With the heater as X the
+// derived block keeps dV/dIa beside the abscissa, not in its usual column.
+ExportParameter ExportedParameter(const App& app) {
+  ExportParameter p = ChosenParameter(app.ui.frmSaveData);
+  if (p.blockRow == MeasurementMatrix::kDerived && p.column == 3) p.column = DerivedReciprocalColumn(app.st.graph.intXcol);
+  return p;
+}
 
 bool Export(App& app, bool (*text)(const App&, std::string&)) {
   std::string path = AskDataFile(app);
@@ -85,9 +93,7 @@ ExportParameter ChosenParameter(const FrmSaveDataControls& f) {
 bool DataListText(const App& app, std::string& out) {
   const auto& f = app.ui.frmSaveData;
   const auto& mx = app.st.mx;
-  ExportParameter p = ChosenParameter(f);
-  // With the heater as X the derived block keeps dV/dIa beside the abscissa.
-  if (p.blockRow == MeasurementMatrix::kDerived && p.column == 3) p.column = DerivedReciprocalColumn(app.st.graph.intXcol);
+  const ExportParameter p = ExportedParameter(app);
   auto curves = CurveCensus(mx, p.blockRow);
   if (curves.empty()) return false;
   bool addText = f.chkAddText.value;
@@ -102,7 +108,8 @@ bool DataListText(const App& app, std::string& out) {
   for (std::size_t m = 1; m <= curves.size(); ++m) {
     if (addText) w.print(" " + CurveCaption(app, static_cast<int>(m))).endLine();
     const CurveSpan& c = curves[m - 1];
-    for (int r = c.firstRow; r < c.firstRow + c.points; ++r) w.print(X(mx(r, xcol))).nextZone().print(Y(mx(r, p.column))).endLine();
+    for (int r = c.firstRow; r < c.firstRow + c.points; ++r)
+      w.print(AbscissaText(mx(r, xcol))).nextZone().print(ValueText(mx(r, p.column))).endLine();
     w.print(" ").endLine();
   }
   out = w.contents();
@@ -112,9 +119,7 @@ bool DataListText(const App& app, std::string& out) {
 bool DataBlockText(const App& app, std::string& out) {
   const auto& f = app.ui.frmSaveData;
   const auto& mx = app.st.mx;
-  ExportParameter p = ChosenParameter(f);
-  // With the heater as X the derived block keeps dV/dIa beside the abscissa.
-  if (p.blockRow == MeasurementMatrix::kDerived && p.column == 3) p.column = DerivedReciprocalColumn(app.st.graph.intXcol);
+  const ExportParameter p = ExportedParameter(app);
   auto curves = CurveCensus(mx, p.blockRow);
   if (curves.empty()) return false;
   int c = static_cast<int>(curves.size());
@@ -136,11 +141,11 @@ bool DataBlockText(const App& app, std::string& out) {
         xrow = s.firstRow + l - 1;
         break;
       }
-    w.print(X(mx(xrow, xcol))).print("  ");
+    w.print(AbscissaText(mx(xrow, xcol))).print("  ");
     for (int m = 1; m <= c; ++m) {
       w.tab(15 * m);
       const CurveSpan& s = curves[m - 1];
-      if (s.points >= l) w.print(Y(mx(s.firstRow + l - 1, p.column)));
+      if (s.points >= l) w.print(ValueText(mx(s.firstRow + l - 1, p.column)));
     }
     w.print(" ").endLine();
   }

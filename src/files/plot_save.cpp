@@ -3,8 +3,8 @@
 
 #include <cctype>
 #include <filesystem>
-#include <random>
-#include <system_error>
+
+#include "common/text_file.h"
 
 #include "files/file_choice.h"
 
@@ -28,30 +28,19 @@ bool SavePlotBitmap(App& app, const std::string& path) {
     return false;
   };
   if (!app.sv.canvas) return fail("there is no plot image");
-  fs::path target(path);
-  fs::path dir = target.parent_path();
-  std::random_device rd;
+  PlotCanvas& canvas = *app.sv.canvas;
   // The temporary name keeps the target's ending: the image writer picks the
   // format by it (PNG for ".png", a Windows bitmap otherwise).
-  std::string ending = target.extension().string();
+  std::string ending = fs::path(path).extension().string();
   for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ending != ".png") ending = ".bmp";
-  fs::path tmp = (dir.empty() ? fs::path(".") : dir) /
-                 (".~" + target.filename().string() + "." + std::to_string(rd() % 1000000) + ".tmp" + ending);
   std::string error;
-  if (!app.sv.canvas->saveBitmap(tmp.string(), error)) {
-    std::error_code ec;
-    fs::remove(tmp, ec);
-    return fail(error.empty() ? "the image could not be written" : error);
-  }
-  std::error_code ec;
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    std::error_code ec2;
-    fs::remove(tmp, ec2);
-    return fail(ec.message());
-  }
-  return true;
+  const bool saved = WriteAtomically(fs::path(path), ".tmp" + ending, [&canvas](const fs::path& tmp, std::string& why) {
+    if (canvas.saveBitmap(tmp.string(), why)) return true;
+    if (why.empty()) why = "the image could not be written";
+    return false;
+  }, error);
+  return saved || fail(error);
 }
 
 void ShowSavePlotWindow(App& app) {

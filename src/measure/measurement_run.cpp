@@ -95,9 +95,9 @@ bool InMeasurementLoop(const App& app) { return app.st.intLoopsRunning > 0; }
 
 void DoPing(App& app) {
   bool blnFault = false;
-  // 1.
+  // The list entries first, so the ping is answered with the chosen ranges.
   SndSettings(app, blnFault);
-  // 2. The ping's reading is no point: it only brings the measured supply
+  // The ping's reading is no point: it only brings the measured supply
   // and the debug window up to date.
   if (!blnFault) {
     Send(app, kPingCommand, blnFault);
@@ -107,12 +107,12 @@ void DoPing(App& app) {
       DecodeReading(app, result, blnFault);
     }
   }
-  // 4.
+  // A link fault leaves the instrument alone and the program at rest.
   if (blnFault) {
     FaultToGround(app);
     return;
   }
-  // 3.
+  // A measured supply outside 17 .. 22 V is not believed.
   double v = app.st.dblVsupMeas;
   if (!(v >= 17)) {
     app.warn("Supply voltage too low, Vsup set to default 19.0 V");
@@ -129,13 +129,12 @@ void DoHeater(App& app) {
   MeasurementLoopScope loop(app);
   auto& st = app.st;
   auto& bar = app.ui.Form1.ProgressBar1;
-  // 1. The ramp's target is the heater set-point of the plan's first point.
+  // The ramp's target is the heater set-point of the plan's first point.
   // It is worked out without rebuilding the live block, so switching the
   // heater off or on again keeps the last sweep for saving.
   const double vf = FirstPointHeater(app);
   st.progress.phase = SweepProgress::Phase::Heating;
   bool blnFault = false;
-  // 2.
   while ((st.intMeasStat == kHeating || st.intMeasStat == kFullHeat || st.intMeasStat == kHeaterOff) && !blnFault) {
     WaitWhileState(app, 1.0, kHeating);
     switch (st.intMeasStat) {
@@ -161,16 +160,16 @@ void DoHeater(App& app) {
     SetFilament(app, bar.value * vf / 100, blnFault);
   }
   st.progress.phase = SweepProgress::Phase::Idle;
-  // 3.
+  // A link fault ends the ramp at rest.
   if (blnFault) FaultToGround(app);
 }
 
 void MeasurePoint(App& app, int row, bool& blnFault) {
   if (blnFault) return;
   auto& st = app.st;
-  // 3.
+  // Let the windows run before each point, so Abort is seen between points.
   app.processEvents();
-  // 4. Apply the voltages and let the tube settle before measuring.
+  // Apply the voltages and let the tube settle before measuring.
   const double delay = std::floor(st.meas.dblDelay);
   if (delay >= 1) {
     std::string cmd;
@@ -178,7 +177,6 @@ void MeasurePoint(App& app, int row, bool& blnFault) {
     if (!blnFault) Send(app, cmd, blnFault);
     if (!blnFault) WaitWhileState(app, delay, kMeasuring);
   }
-  // 5.
   if (blnFault) return;
   std::string cmd;
   ComposeMeasString(app, row, cmd, "10", blnFault);
@@ -186,7 +184,7 @@ void MeasurePoint(App& app, int row, bool& blnFault) {
   if (blnFault) return;
   // Time to read the traffic in the debug window.
   if (app.ui.frmCom.chkDebug.value) WaitWhileState(app, 3.0, kMeasuring);
-  // 6.
+  // The result, decoded into the point.
   std::string result;
   RecString(app, result, blnFault);
   if (blnFault) return;
@@ -198,14 +196,14 @@ void DoMeasurement(App& app) {
   MeasurementLoopScope loop(app);
   auto& st = app.st;
   bool blnFault = false;
-  // 1.
+  // Every sweep starts from an empty live block and a fresh plan.
   st.blnCompliance = false;
   ClearMeasData(app);
   ComposeMatrix(app);
   StartSweepProgress(st.progress, PlannedPoints(app), Now(app));
   ShowProgress(app);
   SndSettings(app, blnFault);
-  // 2.
+  // The points in plan order until the plan ends, Abort or a fault.
   for (int r = 0; r < kLiveRows && st.mx.marker(r) != 0; ++r) {
     if (blnFault || st.intMeasStat != kMeasuring) break;
     MeasurePoint(app, r, blnFault);
@@ -217,17 +215,17 @@ void DoMeasurement(App& app) {
   }
   EndSweepProgress(st.progress);
   ShowProgress(app);
-  // 3. The end command follows a finished or aborted sweep; after a link
+  // The end command follows a finished or aborted sweep; after a link
   // fault nothing more goes to the instrument.
   if (!blnFault) Send(app, kEndCommand, blnFault);
-  // 4.
+  // A link fault: rest, with the message.
   if (blnFault) {
     FaultToGround(app);
     return;
   }
-  // 5.
+  // Aborted: the state already says where the sweep ended.
   if (st.intMeasStat != kMeasuring) return;
-  // 6.
+  // Finished: the heater stays on, ready for the next sweep.
   CmdMeasStop_Click(app);
   if (app.ui.Form1.chkBeep.value) SoundEndBeeps(app);
 }

@@ -141,74 +141,72 @@ void Correct(App& app, const std::string& text) {
   UpdateMeasFields(app);
 }
 
-// The tests of CheckMeasFields in their order; true when one failed.
+// One range test of CheckMeasFields: when `failed`, `correct` puts the value
+// back and `message` names the limit (the limits themselves never change).
+struct RangeCheck {
+  bool (*failed)(const MeasurementSetup& m, const Form1Controls& f);
+  void (*correct)(MeasurementSetup& m);
+  std::string (*message)(const MeasurementSetup& m);
+};
+
+using Setup = MeasurementSetup;
+using Form = Form1Controls;
+
+// The tests in the order they run; the first that fails is the only one
+// corrected and reported on a commit.
+const RangeCheck kRangeChecks[] = {
+    {[](const Setup& m, const Form&) { return m.dblVar1Start >= m.dblVar1Stop; },
+     [](Setup& m) {
+       m.dblVar1Start = m.dblVar1StartMin;
+       m.dblVar1Stop = m.dblVar1StopMax;
+     },
+     [](const Setup&) { return std::string("Var1 Start has to less than Stop value"); }},
+    {[](const Setup& m, const Form&) { return m.dblVar1Stop > m.dblVar1StopMax; },
+     [](Setup& m) { m.dblVar1Stop = m.dblVar1StopMax; },
+     [](const Setup& m) { return "Var1 Stop value has to be less than " + FieldText(m.dblVar1StopMax); }},
+    {[](const Setup& m, const Form&) { return m.dblVar1Start < m.dblVar1StartMin; },
+     [](Setup& m) { m.dblVar1Start = m.dblVar1StartMin; },
+     [](const Setup& m) { return "Var1 Start value has to be larger than " + FieldText(m.dblVar1StartMin); }},
+    {[](const Setup& m, const Form&) { return m.intVar1Nintv <= 0; },
+     [](Setup& m) { m.intVar1Nintv = m.intVar1NintvDef; },
+     [](const Setup&) { return std::string("The number of steps in Var1 has to be larger than one"); }},
+    {[](const Setup& m, const Form&) { return m.intVar1Nintv > m.intVar1NintvMax; },
+     [](Setup& m) { m.intVar1Nintv = m.intVar1NintvDef; },
+     [](const Setup& m) { return "The number of intervals in Var1 has to be smaller than " + FieldText(m.intVar1NintvMax); }},
+    {[](const Setup& m, const Form&) { return m.dblConst1 < m.dblConst1Min; },
+     [](Setup& m) { m.dblConst1 = m.dblConst1Min; },
+     [](const Setup& m) { return "Const1 has to be larger than " + FieldText(m.dblConst1Min); }},
+    {[](const Setup& m, const Form&) { return m.dblConst1 > m.dblConst1Max; },
+     [](Setup& m) { m.dblConst1 = m.dblConst1Max; },
+     [](const Setup& m) { return "Const1 has to be less than " + FieldText(m.dblConst1Max); }},
+    {[](const Setup& m, const Form&) { return m.dblDelay < m.dblDelayMin; },
+     [](Setup& m) { m.dblDelay = m.dblDelayMin; },
+     [](const Setup& m) { return "Dealy has to be larger than " + FieldText(m.dblDelayMin); }},
+    {[](const Setup& m, const Form&) { return m.dblDelay > m.dblDelayMax; },
+     [](Setup& m) { m.dblDelay = m.dblDelayMax; },
+     [](const Setup& m) { return "Delay has to be less than " + FieldText(m.dblDelayMax); }},
+    {[](const Setup& m, const Form&) { return m.dblExtVheat < 1; },
+     [](Setup& m) { m.dblExtVheat = 19.5; },
+     [](const Setup&) { return std::string("Heater voltage has to be at least 1V "); }},
+    {[](const Setup& m, const Form&) { return m.dblExtVheat > 40; },
+     [](Setup& m) { m.dblExtVheat = 19.5; },
+     [](const Setup&) { return std::string("Heater voltage must be less than 40V"); }},
+    // Const2 is only checked while its box is shown.
+    {[](const Setup& m, const Form& f) { return f.txtConst2.visible && m.dblConst2 < m.dblConst2Min; },
+     [](Setup& m) { m.dblConst2 = m.dblConst2Min; },
+     [](const Setup& m) { return "Const2 has to be larger than " + FieldText(m.dblConst2Min); }},
+    {[](const Setup& m, const Form& f) { return f.txtConst2.visible && m.dblConst2 > m.dblConst2Max; },
+     [](Setup& m) { m.dblConst2 = m.dblConst2Max; },
+     [](const Setup& m) { return "Const2 has to be less than " + FieldText(m.dblConst2Max); }},
+};
+
+// Runs the range tests; true when one failed (and was corrected).
 bool CheckOne(App& app) {
   auto& m = app.st.meas;
-  const auto& f = app.ui.Form1;
-  if (m.dblVar1Start >= m.dblVar1Stop) {
-    m.dblVar1Start = m.dblVar1StartMin;
-    m.dblVar1Stop = m.dblVar1StopMax;
-    Correct(app, "Var1 Start has to less than Stop value");
-    return true;
-  }
-  if (m.dblVar1Stop > m.dblVar1StopMax) {
-    m.dblVar1Stop = m.dblVar1StopMax;
-    Correct(app, "Var1 Stop value has to be less than " + FieldText(m.dblVar1StopMax));
-    return true;
-  }
-  if (m.dblVar1Start < m.dblVar1StartMin) {
-    m.dblVar1Start = m.dblVar1StartMin;
-    Correct(app, "Var1 Start value has to be larger than " + FieldText(m.dblVar1StartMin));
-    return true;
-  }
-  if (m.intVar1Nintv <= 0) {
-    m.intVar1Nintv = m.intVar1NintvDef;
-    Correct(app, "The number of steps in Var1 has to be larger than one");
-    return true;
-  }
-  if (m.intVar1Nintv > m.intVar1NintvMax) {
-    m.intVar1Nintv = m.intVar1NintvDef;
-    Correct(app, "The number of intervals in Var1 has to be smaller than " + FieldText(m.intVar1NintvMax));
-    return true;
-  }
-  if (m.dblConst1 < m.dblConst1Min) {
-    m.dblConst1 = m.dblConst1Min;
-    Correct(app, "Const1 has to be larger than " + FieldText(m.dblConst1Min));
-    return true;
-  }
-  if (m.dblConst1 > m.dblConst1Max) {
-    m.dblConst1 = m.dblConst1Max;
-    Correct(app, "Const1 has to be less than " + FieldText(m.dblConst1Max));
-    return true;
-  }
-  if (m.dblDelay < m.dblDelayMin) {
-    m.dblDelay = m.dblDelayMin;
-    Correct(app, "Dealy has to be larger than " + FieldText(m.dblDelayMin));
-    return true;
-  }
-  if (m.dblDelay > m.dblDelayMax) {
-    m.dblDelay = m.dblDelayMax;
-    Correct(app, "Delay has to be less than " + FieldText(m.dblDelayMax));
-    return true;
-  }
-  if (m.dblExtVheat < 1) {
-    m.dblExtVheat = 19.5;
-    Correct(app, "Heater voltage has to be at least 1V ");
-    return true;
-  }
-  if (m.dblExtVheat > 40) {
-    m.dblExtVheat = 19.5;
-    Correct(app, "Heater voltage must be less than 40V");
-    return true;
-  }
-  if (f.txtConst2.visible && m.dblConst2 < m.dblConst2Min) {
-    m.dblConst2 = m.dblConst2Min;
-    Correct(app, "Const2 has to be larger than " + FieldText(m.dblConst2Min));
-    return true;
-  }
-  if (f.txtConst2.visible && m.dblConst2 > m.dblConst2Max) {
-    m.dblConst2 = m.dblConst2Max;
-    Correct(app, "Const2 has to be less than " + FieldText(m.dblConst2Max));
+  for (const RangeCheck& check : kRangeChecks) {
+    if (!check.failed(m, app.ui.Form1)) continue;
+    check.correct(m);
+    Correct(app, check.message(m));
     return true;
   }
   return false;

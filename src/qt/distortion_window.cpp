@@ -42,12 +42,12 @@ void DistortionWindow::build() {
 
   // Setup: the four settings.
   auto* setup = Frame(this, "frmSetup", "Setup", Twips(120, 60, 3135, 2295));
-  struct Box {
+  struct SettingBox {
     const char* name;
     const char* label;
     const char* unit;
   };
-  const Box boxes[] = {{"txtVsupply", "Vsupply", "V"},
+  const SettingBox boxes[] = {{"txtVsupply", "Vsupply", "V"},
                        {"txtRload", "Rload", "kohm"},
                        {"txtVgrid", "Vbias", "V"},
                        {"txtVsign", "Vsign", "V"}};

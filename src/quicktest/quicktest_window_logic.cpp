@@ -9,7 +9,8 @@
 namespace kelvaro {
 namespace {
 
-std::string Box(double v) { return FieldText(Decimals(v, 2)); }
+// A value as its text box shows it: two decimals at most.
+std::string BoxText(double v) { return FieldText(Decimals(v, 2)); }
 
 // Percentage of a step; a centre of 0 V has no percentage, so the one in use
 // is kept (the caller then sets the step from it and reports an adjustment).
@@ -134,7 +135,7 @@ void CheckFields(App& app, int code, const FieldRef& f, const Voltages& x, void 
   double box = 0;
   if (!ParseNumber(f.box->text, box)) {
     app.warn(std::string(f.quantity) + " must be a number; the value in use is kept.");
-    f.box->text = Box(*f.value);
+    f.box->text = BoxText(*f.value);
     return;
   }
   VoltageRange anode = QTAnodeRange(app.st.cal.intVersion);
@@ -176,20 +177,20 @@ void UpdateFieldsTriode(App& app) {
   w.dblVa1Step = q.dblQTTVa1 / 100 * q.dblQTTVa1Proc;
   w.dblVa2Step = q.dblQTTVa2 / 100 * q.dblQTTVa2Proc;
   w.dblVgStep = std::fabs(q.dblQTTVg / 100) * q.dblQTTVgProc;
-  w.txtVa1.text = Box(q.dblQTTVa1);
-  w.txtVa1Proc.text = Box(q.dblQTTVa1Proc);
-  w.txtVa1Step.text = Box(w.dblVa1Step);
-  w.txtVa2.text = Box(q.dblQTTVa2);
-  w.txtVa2Proc.text = Box(q.dblQTTVa2Proc);
-  w.txtVa2Step.text = Box(w.dblVa2Step);
-  w.txtVg.text = Box(q.dblQTTVg);
-  w.txtVgProc.text = Box(q.dblQTTVgProc);
-  w.txtVgStep.text = Box(w.dblVgStep);
-  w.txtIa1Nom.text = Box(q.dblQTTIa1Nom);
-  w.txtIa2Nom.text = Box(q.dblQTTIa2Nom);
-  w.txtRaNom.text = Box(q.dblQTTRaNom);
-  w.txtGmNom.text = Box(q.dblQTTGmNom);
-  w.txtMuNom.text = Box(q.dblQTTMuNom);
+  w.txtVa1.text = BoxText(q.dblQTTVa1);
+  w.txtVa1Proc.text = BoxText(q.dblQTTVa1Proc);
+  w.txtVa1Step.text = BoxText(w.dblVa1Step);
+  w.txtVa2.text = BoxText(q.dblQTTVa2);
+  w.txtVa2Proc.text = BoxText(q.dblQTTVa2Proc);
+  w.txtVa2Step.text = BoxText(w.dblVa2Step);
+  w.txtVg.text = BoxText(q.dblQTTVg);
+  w.txtVgProc.text = BoxText(q.dblQTTVgProc);
+  w.txtVgStep.text = BoxText(w.dblVgStep);
+  w.txtIa1Nom.text = BoxText(q.dblQTTIa1Nom);
+  w.txtIa2Nom.text = BoxText(q.dblQTTIa2Nom);
+  w.txtRaNom.text = BoxText(q.dblQTTRaNom);
+  w.txtGmNom.text = BoxText(q.dblQTTGmNom);
+  w.txtMuNom.text = BoxText(q.dblQTTMuNom);
 }
 
 void UpdateFieldsPentode(App& app) {
@@ -198,20 +199,20 @@ void UpdateFieldsPentode(App& app) {
   w.dblVaStep = q.dblQTPVa / 100 * q.dblQTPVaProc;
   w.dblVsStep = q.dblQTPVs / 100 * q.dblQTPVsProc;
   w.dblVgStep = std::fabs(q.dblQTPVg / 100) * q.dblQTPVgProc;
-  w.txtVa.text = Box(q.dblQTPVa);
-  w.txtVaProc.text = Box(q.dblQTPVaProc);
-  w.txtVaStep.text = Box(w.dblVaStep);
-  w.txtVs.text = Box(q.dblQTPVs);
-  w.txtVsProc.text = Box(q.dblQTPVsProc);
-  w.txtVsStep.text = Box(w.dblVsStep);
-  w.txtVg.text = Box(q.dblQTPVg);
-  w.txtVgProc.text = Box(q.dblQTPVgProc);
-  w.txtVgStep.text = Box(w.dblVgStep);
-  w.txtIaNom.text = Box(q.dblQTPIaNom);
-  w.txtIsNom.text = Box(q.dblQTPIsNom);
-  w.txtRaNom.text = Box(q.dblQTPRaNom);
-  w.txtGmNom.text = Box(q.dblQTPGmNom);
-  w.txtMuNom.text = Box(q.dblQTPMuNom);
+  w.txtVa.text = BoxText(q.dblQTPVa);
+  w.txtVaProc.text = BoxText(q.dblQTPVaProc);
+  w.txtVaStep.text = BoxText(w.dblVaStep);
+  w.txtVs.text = BoxText(q.dblQTPVs);
+  w.txtVsProc.text = BoxText(q.dblQTPVsProc);
+  w.txtVsStep.text = BoxText(w.dblVsStep);
+  w.txtVg.text = BoxText(q.dblQTPVg);
+  w.txtVgProc.text = BoxText(q.dblQTPVgProc);
+  w.txtVgStep.text = BoxText(w.dblVgStep);
+  w.txtIaNom.text = BoxText(q.dblQTPIaNom);
+  w.txtIsNom.text = BoxText(q.dblQTPIsNom);
+  w.txtRaNom.text = BoxText(q.dblQTPRaNom);
+  w.txtGmNom.text = BoxText(q.dblQTPGmNom);
+  w.txtMuNom.text = BoxText(q.dblQTPMuNom);
 }
 
 void CheckFieldsTriode(App& app, int code) {

@@ -67,10 +67,21 @@ std::vector<std::string> LibraryCells(const Entry& e) {
   return {e.tube.type, e.tube.label, std::to_string(e.tube.sections), e.takenAt, e.what, e.summary};
 }
 
-void LibraryApplyView(LibraryWindowState& s) {
-  const Entry* keep = Selected(s);
-  std::int64_t keepId = keep ? keep->id : 0;
-  auto keepKind = keep ? keep->kind : Entry::Kind::Measurement;
+namespace {
+
+// What the selection points at, to find it again after the rows change.
+struct RowKey {
+  bool any = false;
+  std::int64_t id = 0;
+  Entry::Kind kind = Entry::Kind::Measurement;
+};
+
+RowKey KeyOf(const LibraryWindowState& s) {
+  const Entry* e = Selected(s);
+  return e ? RowKey{true, e->id, e->kind} : RowKey{};
+}
+
+void ApplyView(LibraryWindowState& s, RowKey keep) {
   s.shown.clear();
   std::string needle = Lower(s.textFilter);
   for (int i = 0; i < static_cast<int>(s.entries.size()); ++i) {
@@ -90,33 +101,26 @@ void LibraryApplyView(LibraryWindowState& s) {
     return s.ascending ? CellLess(key[a], key[b]) : CellLess(key[b], key[a]);
   });
   s.selected = -1;
-  for (int r = 0; keep && r < static_cast<int>(s.shown.size()); ++r) {
+  for (int r = 0; keep.any && r < static_cast<int>(s.shown.size()); ++r) {
     const auto& e = s.entries[s.shown[r]];
-    if (e.id == keepId && e.kind == keepKind) s.selected = r;
+    if (e.id == keep.id && e.kind == keep.kind) s.selected = r;
   }
 }
 
+}  // namespace
+
+void LibraryApplyView(LibraryWindowState& s) { ApplyView(s, KeyOf(s)); }
+
 void LibraryRefresh(App& app, LibraryWindowState& s) {
+  RowKey keep = KeyOf(s);
   std::vector<Entry> entries;
   if (WithLibrary(app, [&](Library& lib) { entries = lib.Entries(); })) {
-    // The rows change here (a delete shortens them): the selection is kept
-    // by what it is, and the old row numbers never index the new rows.
-    const Entry* selected = Selected(s);
-    const bool keep = selected != nullptr;
-    const std::int64_t keepId = keep ? selected->id : 0;
-    const auto keepKind = keep ? selected->kind : Entry::Kind::Measurement;
+    // The old rows point into the old entries.
     s.entries = std::move(entries);
     s.shown.clear();
     s.selected = -1;
-    for (int i = 0; keep && i < static_cast<int>(s.entries.size()); ++i) {
-      if (s.entries[i].id == keepId && s.entries[i].kind == keepKind) {
-        s.shown = {i};
-        s.selected = 0;
-        break;
-      }
-    }
   }
-  LibraryApplyView(s);
+  ApplyView(s, keep);
 }
 
 std::vector<std::string> LibraryTypes(App& app) {

@@ -89,29 +89,38 @@ void StartUp(App& app) {
   auto& st = app.st;
   auto& f = app.ui.Form1;
   auto& cal = st.cal;
-  // 1. The plot canvas keeps its image between repaints (the Qt canvas does).
-  // 2.
+  // The plot canvas keeps its image between repaints (the Qt canvas does).
+  // No control event may act on the state until it is complete.
   st.blnFormReady = false;
-  // 3. Sense-resistor defaults, copied into the values in use.
-  cal.dblV1RaDef = 0; cal.dblV1RsDef = 0; cal.dblV2RaDef = 4.7; cal.dblV2RsDef = 4.7; cal.dblV3RaDef = 0; cal.dblV3RsDef = 0;
-  cal.dblV1Ra = cal.dblV1RaDef; cal.dblV1Rs = cal.dblV1RsDef; cal.dblV2Ra = cal.dblV2RaDef;
-  cal.dblV2Rs = cal.dblV2RsDef; cal.dblV3Ra = cal.dblV3RaDef; cal.dblV3Rs = cal.dblV3RsDef;
-  // 4.
+  // Sense-resistor defaults, copied into the values in use.
+  cal.dblV1RaDef = 0;
+  cal.dblV1RsDef = 0;
+  cal.dblV2RaDef = 4.7;
+  cal.dblV2RsDef = 4.7;
+  cal.dblV3RaDef = 0;
+  cal.dblV3RsDef = 0;
+  cal.dblV1Ra = cal.dblV1RaDef;
+  cal.dblV1Rs = cal.dblV1RsDef;
+  cal.dblV2Ra = cal.dblV2RaDef;
+  cal.dblV2Rs = cal.dblV2RsDef;
+  cal.dblV3Ra = cal.dblV3RaDef;
+  cal.dblV3Rs = cal.dblV3RsDef;
+  // The port, version and calibration file until the file says otherwise.
   cal.intCOMport = 1;
   cal.strCalibrationFile = "Kelvaro_6p1.cal";
   cal.intVersion = 2;
-  // 5.
+  // The calibration file: read, or made with unit gains.
   ProcessCalFile(app, cal.strCalibrationFile);
-  // 6.
+  // The axes the first type selection starts from.
   SetAxisDefaults(app);
-  // 7.
+  // The heater runs from the instrument's own supply.
   st.meas.dblExtVheat = 19.5;
   f.chkExtVheat.value = false;
   f.txtVheat.visible = false;
   st.blnExtVheatGuard = false;
-  // 8. Measurement types; selecting entry 0 runs the type selection.
+  // Measurement types; selecting entry 0 runs the type selection.
   FillMeasTypeList(app);
-  // 9. Graph lists.
+  // Graph lists.
   std::vector<std::string> yvars = {"  none", "  Ia", "  Is", "  Ia fit", "  dIa/dV", "  dV/dIa", "  stored Ia", "  stored Is"};
   // The marker list shows the five shapes the plot draws; entry 0 is no marker.
   std::vector<std::string> markers = {"", "\u25CB", "\u25CF", "\u25A1", "\u2715"};
@@ -123,53 +132,50 @@ void StartUp(App& app) {
   Fill(f.cboY1Line, lines, 1);
   Fill(f.cboY2Line, lines, 2);
   Fill(f.cboXScale, {"  Track", "  Manual"}, 0);
-  // 10.
+  // The lists whose entries depend on the version and the sense resistors.
   FillRangeLists(app);
-  // 11.
+  // Averaging starts automatic.
   Fill(f.cboAverage, {"none", "2X", "4X", "8X", "16X", "32X", "Automatic"}, 6);
-  // 12.
+  // The scale lists start automatic.
   Fill(f.cboY1Scale, {" Auto", " Manual", " Track"}, 0);
   Fill(f.cboY2Scale, {" Auto", " Manual", " Track", " Copy"}, 0);
-  // 13. Quick-test start values, by the version the file gave.
+  // Quick-test start values, by the version the file gave.
   {
-    double v = UsesVersion12Scale(cal.intVersion) ? 250 : 12;
-    auto& q = st.qt;
-    q.intQTtype = 1;
-    q.dblQTTVa1 = v; q.dblQTTVa2 = v; q.dblQTTVg = -5;
-    q.dblQTTVa1Proc = 10; q.dblQTTVa2Proc = 10; q.dblQTTVgProc = 10;
-    q.dblQTTIa1Nom = 0; q.dblQTTIa2Nom = 0; q.dblQTTRaNom = 0; q.dblQTTGmNom = 0; q.dblQTTMuNom = 0;
-    q.dblQTPVa = v; q.dblQTPVs = v; q.dblQTPVg = -5;
-    q.dblQTPVaProc = 10; q.dblQTPVsProc = 10; q.dblQTPVgProc = 10;
-    q.dblQTPIaNom = 0; q.dblQTPIsNom = 0; q.dblQTPRaNom = 0; q.dblQTPGmNom = 0; q.dblQTPMuNom = 0;
+    // The settings' own start values, with the anode and screen set-points
+    // of the version's scale.
+    const double v = UsesVersion12Scale(cal.intVersion) ? 250 : 12;
+    st.qt = QuickTestSettings{};
+    st.qt.dblQTTVa1 = st.qt.dblQTTVa2 = v;
+    st.qt.dblQTPVa = st.qt.dblQTPVs = v;
   }
-  // 14. Debug window: touching it loads it (hidden, port list filled), then
+  // Debug window: touching it loads it (hidden, port list filled), then
   // the send and echo captions are cleared.
   LoadDebugWindow(app);
   app.ui.frmCom.lblStringSend.caption.clear();
   app.ui.frmCom.lblStringEcho.caption.clear();
-  // 15.
+  // The X axis of the start-up type.
   st.graph.strXname = "Control Grid (V)";
-  // 16.
+  // Empty live, stored and derived blocks.
   st.mx(MeasurementMatrix::kLive, 0) = -1;
   st.mx(MeasurementMatrix::kStored, 0) = -1;
   st.mx(MeasurementMatrix::kDerived, 0) = -1;
-  // 17.
+  // The heater set-point that the type selection offers.
   st.meas.dblHeaterSave = 6.3;
-  // 18.
+  // No pins assigned.
   st.intPin.fill(0);
-  // 19.
+  // The state is complete: events may act on it.
   st.blnFormReady = true;
   st.blnPinsForm = false;
   st.blnCalForm = false;
   st.blnCompliance = false;
   st.cursor.blnCursor = false;
-  // 20. Type selection again, now with all lists filled.
+  // Type selection again, now with all lists filled.
   SelectMeas(app);
-  // 21. Port list of the debug window.
+  // Port list of the debug window.
   SelectComPortEntry(app);
-  // 22.
+  // The supply until a ping measures it.
   st.dblVsup = 19.0;
-  // 23.
+  // The first drawing.
   Redraw(app);
 }
 

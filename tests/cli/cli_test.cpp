@@ -228,6 +228,9 @@ TEST_F(CliTest, ExitCodes) {
       {{}, 1, "no command given\nThe Kelvaro"},
       {{"--simulator", "--port", "2", "ping"}, 1, "excludes"},
       {{"--port", "11", "ping"}, 1, "--port"},
+      {{"--sim-tube", "pentode", "ping"}, 1, "--sim-tube requires --simulator"},
+      {{"--simulator", "--sim-tube", "nonesuch", "ping"}, 1, "unknown simulated tube \"nonesuch\""},
+      {{"--simulator", "--sim-tube", "pentode", "ping"}, 0, "supply 19.5 V"},
       {{"ping", "--simulator"}, 1, "--simulator"},  // a global option after the command
       {{"--simulator", "sweep"}, 1, "--setup is required"},
       {{"--simulator", "quicktest", "--setup", "anode.kvs"}, 1, "Exactly 1 option from [--triode,--pentode]"},

@@ -97,6 +97,20 @@ TEST(LibraryWindow, DeleteAsksFirst) {
   EXPECT_TRUE(LibraryDeleteSelected(k.app, k.s));
   ASSERT_EQ(k.s.entries.size(), 1u);
   EXPECT_EQ(k.s.entries[0].kind, Entry::Kind::Measurement);
+  EXPECT_EQ(k.s.selected, -1) << "the deleted row is gone";
+
+  // Reading the file again keeps the selection on its entry.
+  k.s.selected = 0;
+  WithLibrary(k.app, [](library::Library& lib) {
+    for (int i = 0; i < 5; ++i) lib.TubeFor("EL84", std::to_string(i), 1);
+    library::QuickTest q;
+    q.takenAt = "2099-01-01 00:00:00";
+    lib.SaveQuickTest("EL84", "1", 1, q);
+  });
+  LibraryRefresh(k.app, k.s);
+  ASSERT_EQ(k.s.shown.size(), 2u);
+  ASSERT_EQ(k.s.selected, 1);
+  EXPECT_EQ(k.s.entries[k.s.shown[k.s.selected]].kind, Entry::Kind::Measurement);
 }
 
 TEST(LibraryWindow, OpenAndStoreNeedAMeasurement) {
@@ -175,6 +189,28 @@ TEST(LibraryWindow, PresetOnlyIntoAWindowOfItsKind) {
   EXPECT_FALSE(ChooseQuickTestPreset(t.app, QuickKind::Triode, "EL34"));
   EXPECT_EQ(t.app.st.qt.dblQTTIa1Nom, 0);
   EXPECT_FALSE(ChooseQuickTestPreset(t.app, QuickKind::Triode, "no such tube"));
+}
+
+TEST(LibraryWindow, KeptPresetsComeBackInTheWindowsList) {
+  test::TestApp t;
+  auto& q = t.app.st.qt;
+  q.dblQTTVa1 = 180;
+  q.dblQTTVg = -1.5;
+  q.dblQTTIa1Nom = 0.8;
+  q.dblQTTIa2Nom = 0.8;
+  q.dblQTTMuNom = 95;
+  EXPECT_FALSE(KeepQuickTestPreset(t.app, QuickKind::Triode, ""));
+  ASSERT_TRUE(KeepQuickTestPreset(t.app, QuickKind::Triode, "12AX7"));  // the user's own condition
+  auto names = QuickTestPresetNames(t.app, QuickKind::Triode);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "12AX7"), 1);
+  auto pentodes = QuickTestPresetNames(t.app, QuickKind::Pentode);
+  EXPECT_EQ(std::count(pentodes.begin(), pentodes.end(), "12AX7"), 0);
+  q = QuickTestSettings{};
+  ASSERT_TRUE(ChooseQuickTestPreset(t.app, QuickKind::Triode, "ecc83"));
+  EXPECT_EQ(q.dblQTTVa1, 180);
+  EXPECT_EQ(q.dblQTTMuNom, 95);
+  EXPECT_EQ(q.dblQTTIa2Nom, 0.8) << "two sections";
+  EXPECT_EQ(QuickTestPresetNote(t.app, "12AX7"), "ECC83, Vf 6.3 V; user preset") << "the heater of the built-in type";
 }
 
 TEST(LibraryWindow, MatchingResultLines) {

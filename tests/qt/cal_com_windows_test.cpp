@@ -18,6 +18,7 @@
 
 #include "measure/instrument_link.h"
 #include "measure/measurement_run.h"
+#include "main_window_harness.h"
 #include "qt/program.h"
 #include "sim/sim_serial_port.h"
 #include "support/fakes.h"
@@ -28,20 +29,9 @@ namespace {
 
 using test_support::Qapp;
 
-// A started program on the simulated instrument and a virtual clock.
-struct Running {
-  Running() : port(instrument, clock) {
-    Qapp();
-    instrument.setSupplyVolts(19.5);
-    ProgramOptions opt;
-    opt.messages = &msg;
-    opt.clock = &clock;
-    opt.serial = &port;
-    opt.workDir = dir.path();
-    program = std::make_unique<Program>(opt);
-    program->start();
-    msg.clear();
-  }
+// The started program of the main-window harness, reached through the
+// secondary windows.
+struct Running : test_support::Harness {
   template <class T = QWidget>
   T* in(const char* form, const QString& name) const {
     QWidget* w = program->window(form);
@@ -52,12 +42,6 @@ struct Running {
     ASSERT_TRUE(action) << control;
     action();
   }
-  test::TempDir dir;
-  test::MessageRecorder msg;
-  test::VirtualClock clock;
-  sim::Instrument instrument;
-  sim::SimSerialPort port;
-  std::unique_ptr<Program> program;
 };
 
 // Types into a box as the keyboard would, then presses Enter.

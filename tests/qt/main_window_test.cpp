@@ -199,7 +199,7 @@ TEST(MainWindowHeaterSupply, NoKeepsTheBoxAndAsksNoSecondQuestion) {
 
 TEST(MainWindowButtons, QuickTestOpensThePentodeWindowForType2) {
   Harness h;
-  if (!h.program->buttonAction("cmdQT")) GTEST_SKIP() << "the quick-test windows are not registered";
+  ASSERT_TRUE(h.program->buttonAction("cmdQT")) << "the quick-test windows are not registered";
   h.app().st.qt.intQTtype = 2;
   h.click("cmdQT");
   QWidget* pentode = h.program->window("frmQTpentode");
@@ -211,7 +211,7 @@ TEST(MainWindowButtons, QuickTestOpensThePentodeWindowForType2) {
 
 TEST(MainWindowButtons, DebugWindowStaysInFront) {
   Harness h;
-  if (!h.program->buttonAction("cmdDebugCom")) GTEST_SKIP() << "the debug window is not registered";
+  ASSERT_TRUE(h.program->buttonAction("cmdDebugCom")) << "the debug window is not registered";
   h.click("cmdDebugCom");
   QWidget* debug = h.program->window("frmCom");
   ASSERT_NE(debug, nullptr);

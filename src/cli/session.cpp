@@ -50,6 +50,12 @@ bool CliMessages::askYesNo(const std::string& text) {
   return true;
 }
 
+bool CliMessages::askYesNoDefaultNo(const std::string& text) {
+  texts_.push_back(text);
+  note(text + " -- answered No (the default)");
+  return false;
+}
+
 void CliMessages::note(const std::string& text) { err_ << "kelvaro-cli: " << text << "\n" << std::flush; }
 
 std::string CliFileDialog::next() {

@@ -64,13 +64,14 @@ extern volatile std::sig_atomic_t gInterrupted;
 void InstallInterruptHandler();
 
 // Messages of the windows on stderr as "kelvaro-cli: <text>"; a question
-// takes its default answer (Yes, the default button of every question the
-// program asks) and says so. Every text is kept for the JSON outputs.
+// takes its default answer (Yes, or No where the window's default button is
+// No) and says so. Every text is kept for the JSON outputs.
 class CliMessages : public IMessages {
  public:
   explicit CliMessages(std::ostream& err) : err_(err) {}
   void show(const std::string& text, MsgIcon icon) override;
   bool askYesNo(const std::string& text) override;
+  bool askYesNoDefaultNo(const std::string& text) override;
   // Everything shown since the last clear.
   const std::vector<std::string>& texts() const { return texts_; }
   void clear() { texts_.clear(); }

@@ -247,6 +247,9 @@ TEST_F(CliTest, ExitCodes) {
       {{"--simulator", "sweep", "--setup", "none.kvs"}, 3, "The set-up file none.kvs could not be opened"},
       {{"--simulator", "export", "--setup", "anode.kvs", "--csv", "no/such/dir/x.csv"}, 3,
        "the folder of no/such/dir/x.csv does not exist"},
+      // A bare name gets its extension; replacing a file is a question whose default is No.
+      {{"--simulator", "export", "--setup", "anode.kvs", "--save-setup", "anode"}, 3,
+       "kelvaro-cli: anode.kvs already exists. Do you want to replace it? -- answered No (the default)\n"},
       {{"--simulator", "export", "--setup", "anode.kvs", "--export", "list", "--param", "Ia-fit", "--out", "x.kvd"}, 3,
        "Error, There is no data to be saved"},
   };

@@ -21,19 +21,18 @@ class Ping : public Command {
     if (rc == kExitOk) rc = s.ping();
     if (rc != kExitOk) return rc;
     const auto& st = s.app.st;
-    // The negative supply is decoded for the debug window only, to one decimal.
-    double vneg = 0;
-    const bool haveVneg = ParseNumber(s.app.ui.frmCom.lblVal[8].caption, vneg);
+    // The ping's own result, as the link decoded it.
+    const double vneg = s.traffic.last.vneg;
     if (json_) {
       nlohmann::json j;
       j["supply_v"] = st.dblVsupMeas;
-      j["vneg_v"] = haveVneg ? nlohmann::json(vneg) : nlohmann::json(nullptr);
+      j["vneg_v"] = vneg;
+      // The reference of every conversion: the supply, or 19.0 V when it was out of range.
       j["vsup_used_v"] = st.dblVsup;
       s.out << j.dump() << "\n";
     } else {
-      s.out << "supply " << FieldText(Decimals(st.dblVsupMeas, 2)) << " V";
-      if (haveVneg) s.out << ", negative supply " << FieldText(vneg) << " V";
-      s.out << "\n";
+      s.out << "supply " << FieldText(Decimals(st.dblVsupMeas, 2)) << " V, negative supply "
+            << FieldText(Decimals(vneg, 2)) << " V\n";
     }
     return kExitOk;
   }

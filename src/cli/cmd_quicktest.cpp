@@ -83,9 +83,10 @@ class QuickTest : public Command {
  public:
   void define(CLI::App& sub) override {
     sub.add_option("--setup", setup_, "the set-up file (.kvs) with the quick-test settings")->required();
-    auto* triode = sub.add_flag("--triode", triode_, "the triode quick test");
-    auto* pentode = sub.add_flag("--pentode", pentode_, "the pentode quick test");
-    triode->excludes(pentode);
+    auto* which = sub.add_option_group("test", "which quick test (one of them)");
+    which->add_flag("--triode", triode_, "the triode quick test");
+    which->add_flag("--pentode", pentode_, "the pentode quick test");
+    which->require_option(1);
     sub.add_option("--report", report_, "append the report as \"Report\" does (anew when \"Append\" is clear)");
     sub.add_flag("--json", json_, "print every figure as JSON instead of the report");
     sub.add_flag("--heater-already-on", heaterOn_, "skip the heater ramp (the tube is warm)");
@@ -93,10 +94,6 @@ class QuickTest : public Command {
   }
 
   int run(Session& s) override {
-    if (triode_ == pentode_) {
-      s.messages.note("quicktest needs --triode or --pentode");
-      return kExitUsage;
-    }
     int rc = library_.check(s);
     if (rc == kExitOk) rc = s.openSetup(setup_);
     if (rc == kExitOk) rc = s.connect();

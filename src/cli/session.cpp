@@ -80,6 +80,7 @@ Session::Session(const GlobalOptions& o, const Frontend& f, std::ostream& o_out,
   app.sv.pump = &pump_;
   app.sv.tone = &tone_;
   app.sv.canvas = &canvas_;
+  app.sv.traffic = &traffic;
 }
 
 Session::~Session() { shutDown(); }
@@ -158,7 +159,9 @@ int Session::heatUp(bool heaterAlreadyOn) {
     st.intMeasStat = kHeating;
     DoPing(app);
     if (st.intMeasStat == kIdle) return kExitLink;
+    // As if the ramp had run: the heater is at its full level.
     st.intMeasStat = kReady;
+    st.progress.heaterPercent = 100;
     app.ui.Form1.ProgressBar1.value = 100;
     CommandUpdate(app);
   } else {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/progress.h"
+#include "link/result_decoding.h"
 #include "shell/app.h"
 
 namespace kelvaro::sim {
@@ -123,6 +124,21 @@ class NoTone : public ITone {
   void beep(int, int) override {}
 };
 
+// The link's traffic, kept only as far as a command reports it: the last
+// result decoded (the ping's readings).
+class LastResult : public ILinkObserver {
+ public:
+  void commandStarted() override {}
+  void charSent(char) override {}
+  void charEchoed(char) override {}
+  void setpointsEncoded(const Setpoints&, const SetpointCodes&) override {}
+  void settingsEncoded(const SettingsFields&) override {}
+  void resultDecoded(const std::string&, const DecodedResult& decoded) override {
+    last = decoded;
+  }
+  DecodedResult last;
+};
+
 class Session;
 
 // Between the steps of a running loop: Ctrl-C acts as the Abort button once,
@@ -176,6 +192,7 @@ class Session {
   App app;
   CliMessages messages;
   CliFileDialog dialog;
+  LastResult traffic;
   Progress progress;
   const GlobalOptions& options;
   const Frontend& frontend;

@@ -36,7 +36,9 @@ bool CellLess(const std::string& a, const std::string& b) {
 
 const Entry* Selected(const LibraryWindowState& s) {
   if (s.selected < 0 || s.selected >= static_cast<int>(s.shown.size())) return nullptr;
-  return &s.entries[s.shown[s.selected]];
+  const int i = s.shown[s.selected];
+  if (i < 0 || i >= static_cast<int>(s.entries.size())) return nullptr;
+  return &s.entries[i];
 }
 
 std::string Name(const Entry& e) { return e.tube.type + " " + e.tube.label; }
@@ -96,7 +98,24 @@ void LibraryApplyView(LibraryWindowState& s) {
 
 void LibraryRefresh(App& app, LibraryWindowState& s) {
   std::vector<Entry> entries;
-  if (WithLibrary(app, [&](Library& lib) { entries = lib.Entries(); })) s.entries = std::move(entries);
+  if (WithLibrary(app, [&](Library& lib) { entries = lib.Entries(); })) {
+    // The rows change here (a delete shortens them): the selection is kept
+    // by what it is, and the old row numbers never index the new rows.
+    const Entry* selected = Selected(s);
+    const bool keep = selected != nullptr;
+    const std::int64_t keepId = keep ? selected->id : 0;
+    const auto keepKind = keep ? selected->kind : Entry::Kind::Measurement;
+    s.entries = std::move(entries);
+    s.shown.clear();
+    s.selected = -1;
+    for (int i = 0; keep && i < static_cast<int>(s.entries.size()); ++i) {
+      if (s.entries[i].id == keepId && s.entries[i].kind == keepKind) {
+        s.shown = {i};
+        s.selected = 0;
+        break;
+      }
+    }
+  }
   LibraryApplyView(s);
 }
 

@@ -230,10 +230,13 @@ TEST_F(CliTest, ExitCodes) {
       {{"--port", "11", "ping"}, 1, "--port"},
       {{"ping", "--simulator"}, 1, "--simulator"},  // a global option after the command
       {{"--simulator", "sweep"}, 1, "--setup is required"},
+      {{"--simulator", "quicktest", "--setup", "anode.kvs"}, 1, "Exactly 1 option from [--triode,--pentode]"},
+      {{"--simulator", "quicktest", "--setup", "anode.kvs", "--triode", "--pentode"}, 1, "2 were given"},
       {{"--simulator", "export", "--setup", "anode.kvs", "--plot", "p.gif"}, 1, "not \"p.gif\""},
       {{"--simulator", "export", "--setup", "anode.kvs", "--export", "list"}, 1, "--out"},
       {{"--help"}, 0, "Usage: kelvaro-cli"},
-      {{"--simulator", "ping"}, 0, "supply 19.5 V"},
+      {{"--simulator", "ping"}, 0, "supply 19.5 V, negative supply -14.98 V\n"},
+      {{"--simulator", "ping", "--json"}, 0, "\"vneg_v\":-14.98046875,"},
       {{"--device", "/dev/kelvaro-none", "ping"}, 2,
        "could not be opened: /dev/kelvaro-none: No such file or directory\n"
        "kelvaro-cli: Fix Connection with Kelvaro and Restart Measurement\n"},

@@ -27,6 +27,15 @@ void ShowPower(Label& value, Label& unit, double mW, int mWdecimals) {
   }
 }
 
+// A harmonic's power in mW: 2 decimals, and below 1 mW three significant
+// digits down to a nanowatt, so a weak harmonic does not read as "0".
+std::string HarmonicPower(double mW) {
+  const double a = std::fabs(mW);
+  if (a >= 1 || a < 1e-6 || !std::isfinite(a)) return Fixed(mW, 2);
+  const double scale = std::pow(10.0, 2 - std::floor(std::log10(a)));
+  return FieldText(std::nearbyint(mW * scale) / scale);
+}
+
 struct Field {
   TextBox FrmDistControls::*box;
   double DistortionSettings::*value;
@@ -143,7 +152,7 @@ void ShowDistResults(App& app, const DistortionResults& r) {
   u.lblGain.caption = Fixed(r.gain, 2);
   for (int k = 1; k <= 5; ++k) {
     u.lblFftAmpl[k - 1].caption = Fixed(r.ampl[k], 2);
-    u.lblFftPwr[k - 1].caption = Fixed(r.pwr[k], 2);
+    u.lblFftPwr[k - 1].caption = HarmonicPower(r.pwr[k]);
     if (k < 2) continue;
     if (!r.ratiosDefined) {
       u.lblFftDist[k - 1].caption = kDistUndefined;

@@ -5,6 +5,7 @@
 
 #include "common/number_text.h"
 #include "common/text_file.h"
+#include "files/file_choice.h"
 #include "graph/derived_traces.h"
 
 namespace kelvaro {
@@ -39,7 +40,7 @@ std::string CurveCaption(const App& app, int m) {
 
 // Asks for the export file; "" when cancelled.
 std::string AskDataFile(App& app) {
-  return app.sv.dialog ? app.sv.dialog->save(kDataFileFilter, app.workDir.string()) : std::string();
+  return ChooseFileToSave(app, kDataFileFilter);
 }
 
 void CloseWindow(App& app) { UnloadSaveDataWindow(app); }
@@ -173,7 +174,10 @@ bool SaveDataBlock(App& app) { return Export(app, DataBlockText); }
 bool SaveMeasMX(App& app) {
   std::string path = AskDataFile(app);
   if (path.empty()) return false;
-  return WriteReporting(app, path, MeasMXText(app.st.mx));
+  // The matrix keeps every point of the live block.
+  if (!WriteReporting(app, path, MeasMXText(app.st.mx))) return false;
+  app.st.blnCurvesUnsaved = false;
+  return true;
 }
 
 bool WriteReporting(App& app, const std::string& path, const std::string& bytes) {

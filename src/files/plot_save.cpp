@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/plot_save.h"
 
+#include <cctype>
 #include <filesystem>
 #include <random>
 #include <system_error>
+
+#include "files/file_choice.h"
 
 namespace kelvaro {
 
@@ -28,9 +31,13 @@ bool SavePlotBitmap(App& app, const std::string& path) {
   fs::path target(path);
   fs::path dir = target.parent_path();
   std::random_device rd;
-  // The temporary name keeps the .bmp ending so the image writer picks the format.
+  // The temporary name keeps the target's ending: the image writer picks the
+  // format by it (PNG for ".png", a Windows bitmap otherwise).
+  std::string ending = target.extension().string();
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ending != ".png") ending = ".bmp";
   fs::path tmp = (dir.empty() ? fs::path(".") : dir) /
-                 (".~" + target.filename().string() + "." + std::to_string(rd() % 1000000) + ".tmp.bmp");
+                 (".~" + target.filename().string() + "." + std::to_string(rd() % 1000000) + ".tmp" + ending);
   std::string error;
   if (!app.sv.canvas->saveBitmap(tmp.string(), error)) {
     std::error_code ec;
@@ -58,7 +65,7 @@ void ShowSavePlotWindow(App& app) {
 }
 
 void CmdSavePlot1_Click(App& app) {
-  std::string path = app.sv.dialog ? app.sv.dialog->save(kBitmapFilter, app.workDir.string()) : std::string();
+  std::string path = ChooseFileToSave(app, kBitmapFilter);
   if (path.empty()) return;
   if (SavePlotBitmap(app, path)) UnloadSavePlotWindow(app);
 }

@@ -8,6 +8,7 @@
 #include "common/number_text.h"
 #include "common/text_file.h"
 #include "files/data_export.h"
+#include "files/file_choice.h"
 
 namespace kelvaro {
 namespace {
@@ -212,7 +213,7 @@ bool SetupFileText(const App& app, std::string& out, std::string& problem) {
 }
 
 bool SaveSetupFile(App& app) {
-  std::string path = app.sv.dialog ? app.sv.dialog->save(kSetupFileFilter, app.workDir.string()) : std::string();
+  std::string path = ChooseFileToSave(app, kSetupFileFilter);
   if (path.empty()) return false;
   std::string text, problem;
   if (!SetupFileText(app, text, problem)) {
@@ -220,7 +221,14 @@ bool SaveSetupFile(App& app) {
              "\" is too large for the set-up file. Correct it and save again.");
     return false;
   }
-  return WriteReporting(app, path, text);
+  if (!WriteReporting(app, path, text)) return false;
+  SetupFileInUse(app, path);
+  return true;
+}
+
+void SetupFileInUse(App& app, const std::string& path) {
+  app.st.blnCurvesUnsaved = false;
+  app.ui.Form1.window.caption = std::string(kMainWindowCaption) + " - " + std::filesystem::path(path).filename().string();
 }
 
 }  // namespace kelvaro

@@ -14,6 +14,8 @@
 namespace kelvaro {
 
 inline constexpr const char* kSetupFileFilter = "Kelvaro setup-file (*.kvs)|*.kvs";
+inline constexpr const char* kOpenOverUnsavedCurves =
+    "The measured curves have not been saved. Open a set-up file anyway? Its curves take their place.";
 // The largest set-up the program writes (two full blocks of 1000 rows) is
 // about 200 kB; a file far beyond that is refused before it is read.
 inline constexpr std::uintmax_t kSetupFileMaxBytes = 1024 * 1024;
@@ -61,6 +63,10 @@ struct SetupRecord {
   bool appendTriode = false, appendPentode = false;
   std::vector<Row> stored, live;
 };
+
+// The set-up file just saved or opened: it holds the live curves now, and
+// the main window's title names it.
+void SetupFileInUse(App& app, const std::string& path);
 
 // Reads and checks the lines of a set-up file. Every value is held to what
 // the windows would take if it were typed: the measurement set-up to the

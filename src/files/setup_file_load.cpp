@@ -7,6 +7,7 @@
 
 #include "common/number_text.h"
 #include "common/text_file.h"
+#include "files/file_choice.h"
 #include "files/setup_file.h"
 #include "graph/graph_settings.h"
 #include "graph/regression.h"
@@ -455,7 +456,11 @@ bool LoadSetupFile(App& app) {
     Redraw(app);
     return false;
   }
-  std::string path = app.sv.dialog ? app.sv.dialog->open(kSetupFileFilter, app.workDir.string()) : std::string();
+  // The file's curves take the place of the live block.
+  if (app.st.blnCurvesUnsaved && app.st.mx.marker(MeasurementMatrix::kLive) > 0 &&
+      !app.askDefaultNo(kOpenOverUnsavedCurves))
+    return false;
+  std::string path = ChooseFileToOpen(app, kSetupFileFilter);
   bool loaded = false;
   if (!path.empty()) {
     std::vector<std::string> lines;
@@ -470,6 +475,7 @@ bool LoadSetupFile(App& app) {
     else
       loaded = true;
   }
+  if (loaded) SetupFileInUse(app, path);
   Redraw(app);
   return loaded;
 }

@@ -74,23 +74,41 @@ void DrawCompliance(App& app) {
   app.sv.canvas->text(-100, -100, "Compliance Error", font, kRed);
 }
 
+std::string ElidedToWidth(PlotCanvas& canvas, const std::string& s, const PlotFont& font, double width) {
+  const double full = canvas.textWidth(s, font);
+  if (full < 0 || full <= width) return s;
+  std::string cut = s;
+  while (!cut.empty()) {
+    cut.pop_back();
+    // Never end inside a multi-byte character.
+    while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
+    if (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0xC0) cut.pop_back();
+    if (canvas.textWidth(cut + "...", font) <= width) return cut + "...";
+  }
+  return "...";
+}
+
 void DrawTitle(App& app) {
   if (!app.sv.canvas) return;
   const auto& g = app.st.graph;
-  double x, y;
+  // A long title is cut short within the plot: at the top it ends before
+  // the banner, inside the graph before the right edge of the frame.
+  double x, y, right;
   if (g.intTitlePos == kTitleTop) {
     x = 50;
     y = 1110;
+    right = 620;
   } else if (g.intTitlePos == kTitleGraph) {
     x = 45;
     y = 960;
+    right = 980;
   } else {
     return;
   }
   PlotFont font = PlotDefaultFont();
   font.size = 11;
   font.bold = true;
-  app.sv.canvas->text(x, y, g.strTitle, font, kBlack);
+  app.sv.canvas->text(x, y, ElidedToWidth(*app.sv.canvas, g.strTitle, font, right - x), font, kBlack);
 }
 
 }  // namespace kelvaro

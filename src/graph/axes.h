@@ -16,5 +16,9 @@ void DrawGrid(App& app);
 void Logo(App& app);
 void DrawCompliance(App& app);
 void DrawTitle(App& app);
+// `s` as it fits into `width` x units on `canvas`: whole, or cut short at a
+// character boundary and ended by "..." (whole where the canvas cannot
+// measure text).
+std::string ElidedToWidth(PlotCanvas& canvas, const std::string& s, const PlotFont& font, double width);
 
 }  // namespace kelvaro

@@ -27,6 +27,9 @@ class ILinkObserver {
   virtual void settingsEncoded(const SettingsFields& fields) = 0;
   // A valid result and what it decoded to.
   virtual void resultDecoded(const std::string& result, const DecodedResult& decoded) = 0;
+  // The port opened, but not quite as asked (no low-latency mode); what the
+  // user can do about it.
+  virtual void portNote(const std::string& note) { (void)note; }
 };
 
 }  // namespace kelvaro

@@ -44,6 +44,7 @@ bool OpenLink(const LinkPort& link, bool& blnFault) {
     blnFault = true;
     return false;
   }
+  if (const std::string n = port->openNote(); !n.empty() && link.observer) link.observer->portNote(n);
   return true;
 }
 

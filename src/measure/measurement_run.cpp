@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "measure/measurement_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -22,14 +23,21 @@ void FaultToGround(App& app) {
   GotoGroundState(app);
 }
 
-// Waits up to `seconds`, sleeping 100 ms and servicing events in each pass;
-// ends as soon as intMeasStat is no longer `state`.
+// Waits up to `seconds`, serving events as they arrive (at most 100 ms
+// apart); ends as soon as intMeasStat is no longer `state`. The deadline is
+// counted from the start, so waking early for events never stretches or
+// shortens a wait (the heater ramp keeps its one-second steps).
 void WaitWhileState(App& app, double seconds, int state) {
   IClock& clock = *app.sv.clock;
   const double start = clock.seconds();
-  while (app.st.intMeasStat == state && clock.seconds() - start < seconds - kSlack) {
-    clock.sleepMs(kPollMs);
-    app.processEvents();
+  for (;;) {
+    const double left = seconds - (clock.seconds() - start);
+    if (app.st.intMeasStat != state || left <= kSlack) break;
+    const int ms = std::clamp(static_cast<int>(std::ceil(left * 1000 - 1e-6)), 1, kPollMs);
+    if (app.sv.pump)
+      app.sv.pump->serveEventsFor(clock, ms);
+    else
+      clock.sleepMs(ms);
   }
 }
 
@@ -65,6 +73,23 @@ int PlannedPoints(const App& app) {
 }
 
 }  // namespace
+
+std::string QuitQuestion(const App& app) {
+  const bool heater = app.st.intMeasStat != kIdle;
+  const bool curves = app.st.blnCurvesUnsaved && app.st.mx.marker(MeasurementMatrix::kLive) > 0;
+  if (heater && curves)
+    return "The heater is on and the measured curves have not been saved. Switch the heater off and quit?";
+  if (heater) return "The heater is on. Switch it off and quit?";
+  if (curves) return "The measured curves have not been saved. Quit anyway?";
+  return {};
+}
+
+void SwitchHeaterOffForQuit(App& app) {
+  if (app.st.intMeasStat == kIdle) return;
+  bool blnFault = false;
+  SetFilament(app, 0, blnFault);
+  app.st.progress.heaterPercent = 0;
+}
 
 bool InMeasurementLoop(const App& app) { return app.st.intLoopsRunning > 0; }
 
@@ -185,6 +210,7 @@ void DoMeasurement(App& app) {
     if (blnFault || st.intMeasStat != kMeasuring) break;
     MeasurePoint(app, r, blnFault);
     if (blnFault) break;
+    st.blnCurvesUnsaved = true;
     SweepPointDone(st.progress, Now(app));
     ShowProgress(app);
     Redraw(app);

@@ -27,6 +27,14 @@ void MeasurePoint(App& app, int row, bool& blnFault);
 // Two 2000 Hz / 150 ms beeps 15 ms apart.
 void SoundEndBeeps(App& app);
 
+// Closing the main window: the question to ask first, or "" when neither the
+// heater is on nor measured curves are unsaved.
+std::string QuitQuestion(const App& app);
+// On the way out with the heater on: the heater's "40" switch-off with a zero
+// heater voltage, while the port is still open. Nothing else is sent; a link
+// fault shows the link's message, and the program closes all the same.
+void SwitchHeaterOffForQuit(App& app);
+
 // True while a measurement loop (heater, sweep, quick test) is servicing
 // events; the buttons then only change intMeasStat and never start a loop.
 bool InMeasurementLoop(const App& app);

@@ -29,6 +29,10 @@ class ISerialPort {
   // Blocks (without servicing the user interface) until a character is waiting
   // or ms milliseconds have passed. True when a character is waiting.
   virtual bool waitForInput(int ms) = 0;
+  // What the last open() could not arrange though the port works (a driver
+  // that refuses low-latency mode), with what the user can do about it; ""
+  // when everything went as asked.
+  virtual std::string openNote() const { return {}; }
 };
 
 // Elapsed time and sleeping. The tests use a virtual clock that advances on
@@ -45,6 +49,14 @@ class IEventPump {
  public:
   virtual ~IEventPump() = default;
   virtual void processEvents() = 0;
+  // Serves events while up to `ms` milliseconds of `clock` pass, returning
+  // as soon as one has been served, so a click or an assistive tool's query
+  // is answered at once. The caller keeps its own deadline. Without a way to
+  // wait on events: sleep, then serve what is pending.
+  virtual void serveEventsFor(IClock& clock, int ms) {
+    clock.sleepMs(ms);
+    processEvents();
+  }
 };
 
 enum class MsgIcon { None, Exclamation, Question };
@@ -57,6 +69,9 @@ class IMessages {
   virtual void show(const std::string& text, MsgIcon icon) = 0;
   // A question with Yes and No; true for Yes.
   virtual bool askYesNo(const std::string& text) = 0;
+  // A question whose safe answer is No (something would be lost on Yes): No
+  // is the default button.
+  virtual bool askYesNoDefaultNo(const std::string& text) { return askYesNo(text); }
 };
 
 // The shared open/save dialog. `filter` is "description|pattern". Returns the
@@ -99,7 +114,8 @@ class PlotCanvas {
   virtual void circle(double x, double y, double r, std::uint32_t outline, std::uint32_t fill) = 0;
   // Upper-left corner of the first character cell at (x, y); transparent.
   virtual void text(double x, double y, const std::string& s, const PlotFont& font, std::uint32_t rgb) = 0;
-  // Saves the image as a Windows bitmap; false with a reason on failure.
+  // Saves the image as a Windows bitmap, or as PNG when the path ends in
+  // ".png"; false with a reason on failure.
   virtual bool saveBitmap(const std::string& path, std::string& error) = 0;
   // Markers keep their size on screen whatever the surface's size: a
   // marker's extent in user units is multiplied by these (1 on a surface of
@@ -108,6 +124,13 @@ class PlotCanvas {
     double x = 1, y = 1;
   };
   virtual FigureScale figureScale() const { return {}; }
+  // Width of `s` in x units as text() draws it; negative on a surface that
+  // cannot measure text.
+  virtual double textWidth(const std::string& s, const PlotFont& font) {
+    (void)s;
+    (void)font;
+    return -1;
+  }
 };
 
 // Tells the window layer that a window's controls changed and should be shown

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qt/widget_kit.h"
+
 namespace kelvaro::qt {
 namespace {
 
@@ -26,7 +28,27 @@ void PushCommon(QWidget* w, const Control& c) {
   if (w->isEnabled() != c.enabled) w->setEnabled(c.enabled);
 }
 
+// A screen reader hears what a person sees: a value label its value, a
+// control named by its caption the caption it shows now. A name given apart
+// from the caption ("Var1 log") stays.
+void FollowCaption(QWidget* w, const QString& before, const QString& after) {
+  if (w->property("valueOf").isValid()) {
+    w->setAccessibleName(ValueName(w, after));
+  } else if (w->accessibleName().isEmpty() || w->accessibleName() == before) {
+    w->setAccessibleName(after);
+  }
+}
+
 }  // namespace
+
+void OnStateChange(QAbstractButton* button, QObject* context, std::function<void()> op) {
+  const bool option = qobject_cast<QRadioButton*>(button) != nullptr;
+  // Runs after the binder's own handler, which was connected first.
+  QObject::connect(button, &QAbstractButton::toggled, context, [option, op = std::move(op)](bool on) {
+    if (option && !on) return;
+    op();
+  });
+}
 
 QWidget* FormBinder::widget(const std::string& name) const {
   for (auto& e : entries_)
@@ -37,6 +59,10 @@ QWidget* FormBinder::widget(const std::string& name) const {
 void FormBinder::push() {
   for (auto& e : entries_)
     if (e.widget) e.push(e.widget);
+  // A value whose unit label may have changed after it was pushed.
+  for (auto& e : entries_)
+    if (auto* l = qobject_cast<QLabel*>(e.widget.data()); l && l->property("valueUnit").toString().startsWith('@'))
+      if (QString n = ValueName(l, l->text()); n != l->accessibleName()) l->setAccessibleName(n);
   pushWindow();
 }
 
@@ -60,7 +86,10 @@ void FormBinder::bindOne(const char* name, Label& c) {
   if (!w) return;
   entries_.push_back({name, w, [&c](QWidget* x) {
                         auto* l = static_cast<QLabel*>(x);
-                        if (l->text() != Q(c.caption)) l->setText(Q(c.caption));
+                        if (l->text() != Q(c.caption)) {
+                          FollowCaption(l, l->text(), Q(c.caption));
+                          l->setText(Q(c.caption));
+                        }
                         PushCommon(l, c);
                       }});
 }
@@ -68,7 +97,9 @@ void FormBinder::bindOne(const char* name, Label& c) {
 void FormBinder::bindOne(const char* name, TextBox& c) {
   auto* w = root_->findChild<QLineEdit*>(name);
   if (!w) return;
-  QObject::connect(w, &QLineEdit::textEdited, w, [&c](const QString& s) { c.text = s.toStdString(); });
+  // Every change of the text (typed, pasted, or set through the accessibility
+  // interface) goes into the data; the program's own are pushed blocked.
+  QObject::connect(w, &QLineEdit::textChanged, w, [&c](const QString& s) { c.text = s.toStdString(); });
   entries_.push_back({name, w, [&c](QWidget* x) {
                         auto* l = static_cast<QLineEdit*>(x);
                         if (l->text() != Q(c.text)) {
@@ -85,7 +116,10 @@ void FormBinder::bindOne(const char* name, Button& c) {
   if (!w) return;
   entries_.push_back({name, w, [&c](QWidget* x) {
                         auto* b = static_cast<QAbstractButton*>(x);
-                        if (b->text() != Q(c.caption)) b->setText(Q(c.caption));
+                        if (b->text() != Q(c.caption)) {
+                          FollowCaption(b, b->text(), Q(c.caption));
+                          b->setText(Q(c.caption));
+                        }
                         PushCommon(b, c);
                       }});
 }
@@ -93,15 +127,19 @@ void FormBinder::bindOne(const char* name, Button& c) {
 void FormBinder::bindOne(const char* name, CheckBox& c) {
   auto* w = root_->findChild<QCheckBox*>(name);
   if (!w) return;
-  // clicked() is emitted for user actions only, before the window's own slot.
-  QObject::connect(w, &QCheckBox::clicked, w, [&c](bool on) { c.value = on; });
+  // The program's own changes are pushed with signals blocked, so toggled()
+  // comes from the user or an assistive tool, before the window's own slot.
+  QObject::connect(w, &QCheckBox::toggled, w, [&c](bool on) { c.value = on; });
   entries_.push_back({name, w, [&c](QWidget* x) {
                         auto* b = static_cast<QCheckBox*>(x);
                         if (b->isChecked() != c.value) {
                           QSignalBlocker bl(b);
                           b->setChecked(c.value);
                         }
-                        if (!c.caption.empty() && b->text() != Q(c.caption)) b->setText(Q(c.caption));
+                        if (!c.caption.empty() && b->text() != Q(c.caption)) {
+                          FollowCaption(b, b->text(), Q(c.caption));
+                          b->setText(Q(c.caption));
+                        }
                         PushCommon(b, c);
                       }});
 }
@@ -112,14 +150,24 @@ void FormBinder::bindOne(const char* name, OptionButton& c) {
   // Radio buttons are not auto-exclusive here: the logic decides which ones
   // are selected, so a click sets this one and the window's slot clears the rest.
   w->setAutoExclusive(false);
-  QObject::connect(w, &QRadioButton::clicked, w, [&c](bool) { c.value = true; });
+  QObject::connect(w, &QRadioButton::toggled, w, [w, &c](bool on) {
+    if (!on) {
+      // Clicking the selected button leaves it selected.
+      QSignalBlocker b(w);
+      w->setChecked(true);
+    }
+    c.value = true;
+  });
   entries_.push_back({name, w, [&c](QWidget* x) {
                         auto* b = static_cast<QRadioButton*>(x);
                         if (b->isChecked() != c.value) {
                           QSignalBlocker bl(b);
                           b->setChecked(c.value);
                         }
-                        if (!c.caption.empty() && b->text() != Q(c.caption)) b->setText(Q(c.caption));
+                        if (!c.caption.empty() && b->text() != Q(c.caption)) {
+                          FollowCaption(b, b->text(), Q(c.caption));
+                          b->setText(Q(c.caption));
+                        }
                         PushCommon(b, c);
                       }});
 }

@@ -13,7 +13,15 @@
 
 #include "shell/controls.h"
 
+class QAbstractButton;
+
 namespace kelvaro::qt {
+
+// Runs `op` once for every change of a check box's or option button's state
+// that the program did not make itself: by mouse, keyboard or an assistive
+// tool (which toggles without a click). An option button is selected, never
+// cleared, by its user; the logic clears the others.
+void OnStateChange(QAbstractButton* button, QObject* context, std::function<void()> op);
 
 class FormBinder {
  public:

@@ -60,7 +60,7 @@ void CalibrationWindow::build() {
     s->setGeometry(Tw(1740), Tw(y), Tw(7680), Tw(390));
     s->installEventFilter(this);
     auto* v = Text(cal, IndexedName("lblCalVal", k).c_str(), 9540, y + 30, 1080);
-    v->setAccessibleName((name == "-" ? QString("Row %1").arg(row + 1) : name) + " value");
+    ReadsValue(v, name == "-" ? QString("Row %1").arg(row + 1) : name);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
 
@@ -114,7 +114,7 @@ void CalibrationWindow::connectEvents() {
   // operation runs.
   for (int i = 0; i <= 2; ++i) {
     auto* o = findChild<QRadioButton*>(IndexedName("optVersion", i).c_str());
-    connect(o, &QRadioButton::clicked, this, [this, i] { run([i](App& a) { OptVersion_Click(a, i); }); });
+    OnStateChange(o, this, [this, i] { run([i](App& a) { OptVersion_Click(a, i); }); });
   }
   for (const char* name : {"txt_V1_Ra", "txt_V1_Rs", "txt_V2_Ra", "txt_V2_Rs", "txt_V3_Ra", "txt_V3_Rs"}) {
     auto* e = findChild<QLineEdit*>(name);

@@ -67,7 +67,7 @@ DebugWindow::DebugWindow(Program& program, QWidget* parent)
 }
 
 void DebugWindow::build() {
-  setFixedSize(Tw(5910), Tw(5955));
+  setFixedSize(Tw(5910), Tw(5955) + 50);
   // A small face, so the eight result columns fit the window's width.
   QFont small = font();
   small.setPointSizeF(8);
@@ -145,6 +145,11 @@ void DebugWindow::build() {
   Make<QPushButton>(dbg, "cmdPing", "ping", {8, 300, 80, 24});
   Make<QCheckBox>(dbg, "chkDebug", "debug", {160, 302, 80, 20});
   Make<QCheckBox>(dbg, "chkcorrection", "Voltage Corr.", {250, 302, 124, 20});
+
+  auto* note = ReadOut(this, "lblLinkNote", "Serial port note", {6, 396, 382, 46}, Qt::AlignLeft | Qt::AlignTop,
+                       QFrame::NoFrame);
+  note->setWordWrap(true);
+  note->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
 void DebugWindow::connectEvents() {

@@ -21,8 +21,9 @@ namespace {
 QRect Line(int x, int y, int w) { return Twips(x, y, w, 300); }
 
 // A result: numbers right-aligned in a sunken read-out.
-QLabel* Value(QWidget* parent, const QString& name, const QString& accessible, int x, int y, int w) {
-  return ReadOut(parent, name, accessible, Line(x, y, w), Qt::AlignRight);
+QLabel* Value(QWidget* parent, const QString& name, const QString& accessible, int x, int y, int w,
+             const QString& unit = {}) {
+  return ReadOut(parent, name, accessible, Line(x, y, w), Qt::AlignRight, QFrame::Panel | QFrame::Sunken, unit);
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ void DistortionWindow::build() {
   for (auto& b : boxes) {
     Caption(setup, b.label, Line(150, y, 900));
     auto* e = Make<QLineEdit>(setup, b.name, b.label, Twips(1080, y - 15, 1215, 330));
-    if (std::string(b.name) == "txtVsupply") e->setAlignment(Qt::AlignRight);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(e, &QLineEdit::editingFinished, this, &DistortionWindow::commitFields);
     Caption(setup, b.unit, Line(2370, y, 700));
     y += 420;
@@ -67,16 +68,16 @@ void DistortionWindow::build() {
   // DC Analysis: the operating point without signal.
   auto* dc = Frame(this, "frmDC", "DC Analysis", Twips(120, 2445, 3135, 1935));
   Caption(dc, "Va", Line(150, 330, 900));
-  Value(dc, "lblVaDC", "Va DC", 1080, 330, 1215);
+  Value(dc, "lblVaDC", "Va DC", 1080, 330, 1215, "V");
   Caption(dc, "V", Line(2370, 330, 600));
   Caption(dc, "Ia", Line(150, 720, 900));
-  Value(dc, "lblIaDC", "Ia DC", 1080, 720, 1215);
+  Value(dc, "lblIaDC", "Ia DC", 1080, 720, 1215, "mA");
   Caption(dc, "mA", Line(2370, 720, 600));
   Caption(dc, "P tube", Line(150, 1110, 900));
-  Value(dc, "lblPtubeDC", "P tube", 1080, 1110, 1215);
+  Value(dc, "lblPtubeDC", "P tube", 1080, 1110, 1215, "@lblPtubeDCUnit");
   NamedLabel(dc, "lblPtubeDCUnit", "P tube unit", Line(2370, 1110, 600));
   Caption(dc, "P supply", Line(150, 1500, 900));
-  Value(dc, "lblPsupplyDC", "P supply", 1080, 1500, 1215);
+  Value(dc, "lblPsupplyDC", "P supply", 1080, 1500, 1215, "@lblPsupplyDCUnit");
   NamedLabel(dc, "lblPsupplyDCUnit", "P supply unit", Line(2370, 1500, 600));
 
   auto* analyze = Make<QPushButton>(this, "cmdAnalyze", "Analyze", Twips(120, 4500, 3135, 495));
@@ -85,20 +86,27 @@ void DistortionWindow::build() {
 
   // AC Analysis: averages, gain and the harmonic table.
   auto* ac = Frame(this, "frmAnalysis", "AC Analysis", Twips(3375, 60, 6270, 4935));
-  const int col[4] = {1140, 2400, 3660, 4920};
-  const int cw = 1140;
+  // Four columns 1200 twips apart, so the last one's "%" stays inside the
+  // frame and the headings do not run together.
+  const int col[4] = {1140, 2340, 3540, 4740};
+  const int cw = 1080;
   const int gap = 75;  // between a value and its unit
   Caption(ac, "AVG", Line(150, 360, 900));
-  Value(ac, "lblVaAV", "Va AVG", col[0], 360, cw);
+  Value(ac, "lblVaAV", "Va AVG", col[0], 360, cw, "V");
   Caption(ac, "V", Line(col[0] + cw + gap, 360, 300));
-  Value(ac, "lblIaAV", "Ia AVG", col[1] + 360, 360, cw);
+  Value(ac, "lblIaAV", "Ia AVG", col[1] + 360, 360, cw, "mA");
   Caption(ac, "mA", Line(col[1] + 360 + cw + gap, 360, 450));
   Caption(ac, "Gain", Line(150, 780, 900));
   Value(ac, "lblGain", "Gain", col[0], 780, cw);
   Caption(ac, "x", Line(col[0] + cw + gap, 780, 300));
 
   const char* heads[4] = {"Ampl (V)", "Pwr (mW)", "Level (dBc)", "Distortion (%)"};
-  for (int c = 0; c < 4; ++c) Caption(ac, heads[c], Line(col[c] - 150, 1320, cw + 300), Qt::AlignHCenter);
+  for (int c = 0; c < 4; ++c) {
+    // A heading wider than its column wraps onto a second line above it.
+    auto* h = Caption(ac, heads[c], Twips(col[c] - 60, 1080, cw + 120, 540));
+    h->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    h->setWordWrap(true);
+  }
   auto* rule = new QFrame(ac);
   rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
   rule->setGeometry(Tw(120), Tw(1650), Tw(6030), Tw(30));
@@ -118,9 +126,9 @@ void DistortionWindow::build() {
   rule2->setFrameStyle(QFrame::HLine | QFrame::Sunken);
   rule2->setGeometry(Tw(120), Tw(3870), Tw(6030), Tw(30));
   Caption(ac, "total:", Line(150, 4020, 960));
-  Value(ac, "lblFftPwrTotal", "Total power", col[1], 4020, cw);
+  Value(ac, "lblFftPwrTotal", "Total power", col[1], 4020, cw, "@lblFftPwrTotalUnit");
   NamedLabel(ac, "lblFftPwrTotalUnit", "Total power unit", Line(col[1] + cw + gap, 4020, 450));
-  Value(ac, "lblFftDistTotal", "Total distortion", col[3], 4020, cw);
+  Value(ac, "lblFftDistTotal", "Total distortion", col[3], 4020, cw, "%");
   Caption(ac, "%", Line(col[3] + cw + gap, 4020, 200));
 }
 

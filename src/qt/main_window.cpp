@@ -388,6 +388,9 @@ void MainWindow::build() {
                          "cboCompliance", "txtDelay", "cmdMeasStart", "cmdMeasStop", "chkBeep", "cmdQT"};
   for (std::size_t i = 1; i < std::size(order); ++i)
     setTabOrder(findChild<QWidget*>(order[i - 1]), findChild<QWidget*>(order[i]));
+  // Labels that show a value the program sets say it.
+  for (const char* name : {"lblXUnit", "lblY1Unit", "lblY2Unit", "lblRemaining"})
+    if (auto* l = findChild<QLabel*>(name)) ReadsValue(l, QString(AccessibleNameOf(name)));
 
   // Captions come from the control data; accessible names of captioned
   // controls follow their caption.
@@ -410,7 +413,10 @@ void MainWindow::act(const std::function<void()>& op) {
 void MainWindow::connectButton(const char* name, std::function<void()> op) {
   auto* b = findChild<QAbstractButton*>(name);
   if (!b) return;
-  connect(b, &QAbstractButton::clicked, this, [this, op = std::move(op)] { act(op); });
+  if (b->isCheckable())
+    OnStateChange(b, this, [this, op = std::move(op)] { act(op); });
+  else
+    connect(b, &QAbstractButton::clicked, this, [this, op = std::move(op)] { act(op); });
 }
 
 void MainWindow::connectWindowButton(const char* name) {
@@ -493,11 +499,19 @@ void MainWindow::connectEvents() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+  auto& app = program_.app;
+  if (!close_.begun()) {
+    // Nothing is lost or left powered without the user's word.
+    const std::string question = QuitQuestion(app);
+    if (!question.empty() && !app.askDefaultNo(question)) {
+      e->ignore();
+      return;
+    }
+  }
   e->accept();
   if (close_.begun()) return;
   saveWindowPlace();
   program_.unregisterForm("Form1");
-  auto& app = program_.app;
   const bool waitForLoop = close_.begin(app);
   program_.pushAll();
   if (!waitForLoop) {

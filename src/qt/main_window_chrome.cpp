@@ -38,11 +38,7 @@ namespace {
 
 constexpr int kRecentCount = 8;
 
-std::unique_ptr<QSettings> SettingsOf(const ProgramOptions& o) {
-  if (!o.settingsFile.empty())
-    return std::make_unique<QSettings>(QString::fromStdString(o.settingsFile.string()), QSettings::IniFormat);
-  return std::make_unique<QSettings>("Kelvaro", "kelvaro");
-}
+std::unique_ptr<QSettings> SettingsOf(const ProgramOptions& o) { return ProgramSettings(o); }
 
 bool IsSetupFilter(const std::string& filter) { return filter == kSetupFileFilter; }
 

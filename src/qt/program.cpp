@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/program.h"
 
+#include <QCoreApplication>
+#include <QSettings>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 #include "qt/main_window.h"
 #include "qt/serial_port.h"
@@ -10,11 +14,18 @@
 
 namespace kelvaro::qt {
 
+std::unique_ptr<QSettings> ProgramSettings(const ProgramOptions& o) {
+  if (!o.settingsFile.empty())
+    return std::make_unique<QSettings>(QString::fromStdString(o.settingsFile.string()), QSettings::IniFormat);
+  return std::make_unique<QSettings>("Kelvaro", "kelvaro");
+}
+
 Program::Program(ProgramOptions options) : options_(std::move(options)) {
-  pump_ = std::make_unique<QtEventPump>([this] { pushAll(); });
+  pump_ = std::make_unique<QtEventPump>([this] { pushAll(); }, options_.clock == nullptr);
   view_ = std::make_unique<QtView>([this](const char* f) { repaint(f); });
   messages_.beforeShow = [this] { pushAll(); };
   if (!options_.workDir.empty()) app.workDir = options_.workDir;
+  if (options_.rememberWindow) app.lastDir = ProgramSettings(options_)->value("lastFolder").toString().toStdString();
   app.sv.clock = options_.clock ? options_.clock : &clock_;
   app.sv.msg = options_.messages ? options_.messages : &messages_;
   app.sv.dialog = options_.dialog ? options_.dialog : &dialog_;
@@ -47,10 +58,40 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
 
 Program::~Program() {
   if (mainHolder_) delete mainHolder_.data();
+  // The file dialogs open where the last file went, also after a restart.
+  if (options_.rememberWindow && !app.lastDir.empty())
+    ProgramSettings(options_)->setValue("lastFolder", QString::fromStdString(app.lastDir.string()));
 }
 
+namespace {
+
+// Start-up's messages ("A new calibration file has been created", a damaged
+// file) wait until the main window shows its lists and texts; a question
+// cannot wait and goes through at once.
+class HeldMessages : public IMessages {
+ public:
+  explicit HeldMessages(IMessages& real) : real_(real) {}
+  void show(const std::string& text, MsgIcon icon) override { held_.emplace_back(text, icon); }
+  bool askYesNo(const std::string& text) override { return real_.askYesNo(text); }
+  bool askYesNoDefaultNo(const std::string& text) override { return real_.askYesNoDefaultNo(text); }
+  void release() {
+    for (auto& [text, icon] : held_) real_.show(text, icon);
+    held_.clear();
+  }
+
+ private:
+  IMessages& real_;
+  std::vector<std::pair<std::string, MsgIcon>> held_;
+};
+
+}  // namespace
+
 void Program::start() {
+  IMessages* real = app.sv.msg;
+  HeldMessages held(*real);
+  app.sv.msg = &held;
   StartUp(app);
+  app.sv.msg = real;
   if (simInstrument_) {
     // The simulated instrument is the one the calibration file describes.
     const auto& cal = app.st.cal;
@@ -58,6 +99,8 @@ void Program::start() {
   }
   pushAll();
   main_->show();
+  QCoreApplication::processEvents();
+  held.release();
 }
 
 FormBinder* Program::form(const std::string& name) const {

@@ -2,6 +2,7 @@
 // The Qt program: owns the App, the Qt services and the windows.
 #pragma once
 #include <QPointer>
+#include <QSettings>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -41,6 +42,10 @@ struct ProgramOptions {
   bool rememberWindow = false;
   std::filesystem::path settingsFile;
 };
+
+// The settings kept across runs: `settingsFile`, else the user's settings of
+// the program.
+std::unique_ptr<QSettings> ProgramSettings(const ProgramOptions& o);
 
 class Program {
  public:

@@ -244,13 +244,20 @@ void QImageCanvas::text(double x, double y, const std::string& s, const PlotFont
   p.drawText(QPointF(at.x(), at.y() + ascent_), QString::fromStdString(s));
 }
 
+double QImageCanvas::textWidth(const std::string& s, const PlotFont& font) {
+  const double px = QFontMetricsF(resolveFont(font)).horizontalAdvance(QString::fromStdString(s));
+  return px * std::fabs(right_ - left_) / width_;
+}
+
 bool QImageCanvas::saveBitmap(const std::string& path, std::string& error) {
   finish();
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (!image_.save(&buffer, "BMP")) {
-    error = "the picture could not be converted to a bitmap";
+  // A name ending in ".png" gets a real PNG; everything else the bitmap.
+  const bool png = QString::fromStdString(path).endsWith(".png", Qt::CaseInsensitive);
+  if (!image_.save(&buffer, png ? "PNG" : "BMP")) {
+    error = png ? "the picture could not be converted to PNG" : "the picture could not be converted to a bitmap";
     return false;
   }
   return WriteFileAtomically(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);

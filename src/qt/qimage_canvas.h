@@ -32,6 +32,7 @@ class QImageCanvas : public PlotCanvas {
   void circle(double x, double y, double r, std::uint32_t outline, std::uint32_t fill) override;
   void text(double x, double y, const std::string& s, const PlotFont& font, std::uint32_t rgb) override;
   bool saveBitmap(const std::string& path, std::string& error) override;
+  double textWidth(const std::string& s, const PlotFont& font) override;
   FigureScale figureScale() const override {
     return {kWidth * dpr_ / width_, kHeight * dpr_ / height_};
   }

@@ -4,8 +4,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <cmath>
+
+#include "files/file_choice.h"
 
 #ifdef KELVARO_HAVE_MULTIMEDIA
 #include <QAudioFormat>
@@ -59,13 +63,15 @@ void QtMessages::show(const std::string& text, MsgIcon icon) {
   box.exec();
 }
 
-bool QtMessages::askYesNo(const std::string& text) {
+bool QtMessages::ask(const std::string& text, bool defaultNo) {
   if (beforeShow) beforeShow();
   QMessageBox box(Parent());
   box.setWindowTitle(kMessageCaption);
   box.setText(Q(text));
   box.setIcon(QMessageBox::Question);
   box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }
 
@@ -74,8 +80,15 @@ std::string QtFileDialog::open(const std::string& filter, const std::string& ini
 }
 
 std::string QtFileDialog::save(const std::string& filter, const std::string& initialDir) {
-  // No extension is added: the name is used as the user gives it.
-  return QFileDialog::getSaveFileName(Parent(), QString(), Q(initialDir), QtFilter(filter)).toStdString();
+  QFileDialog dialog(Parent(), QString(), Q(initialDir), QtFilter(filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // A name typed without extension gets the filter's before the dialog asks
+  // about overwriting, so the question names the file that is written.
+  QString withExt = Q(WithFilterExtension("x", filter));
+  if (withExt.size() > 2) dialog.setDefaultSuffix(withExt.mid(2));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
 }
 
 void QtTone::beep(int hz, int ms) {
@@ -112,6 +125,22 @@ void QtTone::beep(int hz, int ms) {
 void QtEventPump::processEvents() {
   if (pushAll_) pushAll_();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtEventPump::serveEventsFor(IClock& clock, int ms) {
+  if (!realTime_) {
+    IEventPump::serveEventsFor(clock, ms);
+    return;
+  }
+  if (pushAll_) pushAll_();
+  // Blocks until an event arrives (a click, a repaint, an assistive tool's
+  // query) or the time-out's timer fires, then serves what is pending.
+  QEventLoop loop;
+  QTimer timeout;
+  timeout.setSingleShot(true);
+  QObject::connect(&timeout, &QTimer::timeout, &loop, [] {});
+  timeout.start(ms);
+  loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace kelvaro::qt

@@ -24,9 +24,13 @@ class QtClock : public IClock {
 class QtMessages : public IMessages {
  public:
   void show(const std::string& text, MsgIcon icon) override;
-  bool askYesNo(const std::string& text) override;
+  bool askYesNo(const std::string& text) override { return ask(text, false); }
+  bool askYesNoDefaultNo(const std::string& text) override { return ask(text, true); }
   // Called before every box so the windows show the current state behind it.
   std::function<void()> beforeShow;
+
+ private:
+  bool ask(const std::string& text, bool defaultNo);
 };
 
 class QtFileDialog : public IFileDialog {
@@ -45,11 +49,16 @@ class QtTone : public ITone {
 // Shows the current control data, then processes pending window events.
 class QtEventPump : public IEventPump {
  public:
-  explicit QtEventPump(std::function<void()> pushAll) : pushAll_(std::move(pushAll)) {}
+  // `realTime`: the clock the loops wait on is the real one, so waiting on
+  // the event loop with a time-out stands in for sleeping.
+  explicit QtEventPump(std::function<void()> pushAll, bool realTime = false)
+      : pushAll_(std::move(pushAll)), realTime_(realTime) {}
   void processEvents() override;
+  void serveEventsFor(IClock& clock, int ms) override;
 
  private:
   std::function<void()> pushAll_;
+  bool realTime_;
 };
 
 class QtView : public IView {

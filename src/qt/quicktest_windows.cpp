@@ -224,20 +224,22 @@ void QuickTestWindow::buildPentode() {
       {"mu1=", "dVa", "dVg", "lblMu1", nullptr, "lblMuProc", "txtMuNom", "", "mu1", 15},
   };
   int y = 46;
+  // The left column starts clear of the frame's border.
+  const int lx = 8;
   for (const auto& r : ls) {
     QString f = r.figure;
-    Text(d, r.name, 2, y + 11, 38);
-    new Fraction(d, r.num, r.den, 40, y);
-    Value(d, r.value, f, 82, y, 52);
-    if (r.unit) Unit(d, r.unit, f + " unit", 136, y, 46);
-    else Text(d, "( -- )", 136, y, 46);
+    Text(d, r.name, lx + 2, y + 11, 36);
+    new Fraction(d, r.num, r.den, lx + 38, y);
+    Value(d, r.value, f, lx + 80, y, 52);
+    if (r.unit) Unit(d, r.unit, f + " unit", lx + 134, y, 46);
+    else Text(d, "( -- )", lx + 134, y, 46);
     if (r.proc) {
-      Percent(d, r.proc, f + " (% of nominal)", 82, y + 23, 52);
-      Text(d, "%", 136, y + 23, 14);
-      Text(d, "Nom", 182, y, 42, Qt::AlignHCenter);
-      box(d, r.nom, "Nominal " + f + (*r.nomUnit ? QString(" ") + r.nomUnit : QString()), r.code, 182, y + 23,
-          42);
-      Text(d, r.nomUnit, 226, y + 23, 46);
+      Percent(d, r.proc, f + " (% of nominal)", lx + 80, y + 23, 52);
+      Text(d, "%", lx + 134, y + 23, 14);
+      Text(d, "Nom", lx + 178, y, 42, Qt::AlignHCenter);
+      box(d, r.nom, "Nominal " + f + (*r.nomUnit ? QString(" ") + r.nomUnit : QString()), r.code, lx + 178,
+          y + 23, 42);
+      Text(d, r.nomUnit, lx + 222, y + 23, 44);
     }
     y += 48;
   }
@@ -324,7 +326,7 @@ void QuickTestWindow::connectEvents() {
           [this, triode] { run(triode ? &QTTCmdReport_Click : &QTPCmdReport_Click); });
   // The switch box of the other test; the own one only shows which is in use.
   auto* sw = Named<QCheckBox>(this, triode ? "chkPentode" : "chkTriode");
-  connect(sw, &QCheckBox::clicked, this, [this, triode] {
+  OnStateChange(sw, this, [this, triode] {
     Program& p = program_;
     (triode ? QTTChkPentode_Click : QTPChkTriode_Click)(p.app);
     p.pushAll();

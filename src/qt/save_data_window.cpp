@@ -46,7 +46,7 @@ void SaveDataWindow::connectEvents() {
   button("cmdSaveList", CmdSaveList_Click);
   for (int i = 0; i < 7; ++i) {
     auto* r = findChild<QRadioButton*>(QString("Option1%1").arg(i));
-    connect(r, &QRadioButton::clicked, this, [this, &app, i] {
+    OnStateChange(r, this, [this, &app, i] {
       Option1_Click(app, i);
       binder_.push();
     });

@@ -9,6 +9,12 @@
 #ifdef Q_OS_UNIX
 #include "platform/descriptor_io.h"
 #endif
+#ifdef Q_OS_LINUX
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+
+#include <cstring>
+#endif
 
 namespace kelvaro::qt {
 
@@ -52,7 +58,34 @@ bool QtSerialPort::open(int portNumber) {
   port_.setDataTerminalReady(false);
   port_.clearError();
   error_.clear();
+  note_ = LowLatency(device);
   return true;
+}
+
+// A USB adapter holds received characters up to its latency timer (16 ms by
+// default) before passing them on, and every command character waits for its
+// echo: without low-latency mode a point takes about four times as long.
+std::string QtSerialPort::LowLatency(const std::string& device) {
+#ifdef Q_OS_LINUX
+  const int fd = port_.handle();
+  serial_struct ss{};
+  std::string why;
+  if (::ioctl(fd, TIOCGSERIAL, &ss) != 0) {
+    why = errno == ENOTTY || errno == EINVAL ? "the device does not support it" : std::strerror(errno);
+  } else if (!(ss.flags & ASYNC_LOW_LATENCY)) {
+    ss.flags |= ASYNC_LOW_LATENCY;
+    if (::ioctl(fd, TIOCSSERIAL, &ss) != 0)
+      why = errno == EPERM || errno == EACCES ? "not permitted" : std::strerror(errno);
+  }
+  if (why.empty()) return {};
+  std::string name = device.substr(device.rfind('/') + 1);
+  return device + " is not in low-latency mode (" + why +
+         "); each point may take up to four times as long. For a USB adapter: echo 1 | sudo tee "
+         "/sys/bus/usb-serial/devices/" + name + "/latency_timer";
+#else
+  (void)device;
+  return {};
+#endif
 }
 
 void QtSerialPort::close() {

@@ -24,6 +24,7 @@ class QtSerialPort : public ISerialPort {
   explicit QtSerialPort(std::string device);
   bool open(int portNumber) override;
   std::string errorText() const override { return error_; }
+  std::string openNote() const override { return tcp_ ? std::string() : note_; }
   bool isOpen() const override { return tcp_ ? tcp_->isOpen() : port_.isOpen(); }
   void close() override;
   void writeChar(char c) override;
@@ -36,6 +37,10 @@ class QtSerialPort : public ISerialPort {
   std::unique_ptr<TcpSerialPort> tcp_;  // while the device is a TCP bridge
   std::string device_;
   std::string error_;
+  std::string note_;
+  // Puts the open port into low-latency mode where the driver allows it;
+  // otherwise says why, with the command that does it.
+  std::string LowLatency(const std::string& device);
 };
 
 }  // namespace kelvaro::qt

@@ -26,10 +26,33 @@ QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& accessib
   return l;
 }
 
+void ReadsValue(QLabel* label, const QString& what, const QString& unit) {
+  label->setProperty("valueOf", what);
+  label->setProperty("valueUnit", unit);
+  label->setAccessibleName(ValueName(label, label->text()));
+}
+
+QString ValueName(const QWidget* label, const QString& value) {
+  QString name = label->property("valueOf").toString();
+  const QString v = value.trimmed();
+  if (v.isEmpty()) return name;
+  name += " " + v;
+  QString unit = label->property("valueUnit").toString();
+  // A unit the program changes with the value ("mW" or "W") is read from
+  // its own label.
+  if (unit.startsWith('@') && label->parentWidget()) {
+    auto* u = label->parentWidget()->findChild<QLabel*>(unit.mid(1));
+    unit = u ? u->text() : QString();
+  }
+  if (!unit.isEmpty()) name += " " + unit;
+  return name;
+}
+
 QLabel* ReadOut(QWidget* parent, const QString& name, const QString& accessible, const QRect& r, Qt::Alignment a,
-                int frameStyle) {
+                int frameStyle, const QString& unit) {
   auto* l = NamedLabel(parent, name, accessible, r, a);
   l->setFrameStyle(frameStyle);
+  ReadsValue(l, accessible, unit);
   return l;
 }
 

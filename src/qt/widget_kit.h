@@ -45,8 +45,16 @@ QLabel* Caption(QWidget* parent, const QString& text, const QRect& r, Qt::Alignm
 QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& accessible, const QRect& r,
               Qt::Alignment a = Qt::AlignLeft);
 
+// A label that shows a value: a screen reader hears what it is, the value
+// and its unit ("Va DC 251.2 V"), kept up to date as the value changes. A
+// unit "@lblName" is the text of that sibling label.
+void ReadsValue(QLabel* label, const QString& what, const QString& unit = {});
+// The name a screen reader hears for a value label with the text `value`.
+QString ValueName(const QWidget* label, const QString& value);
+
 // A read-out: a framed label the program writes results into.
 QLabel* ReadOut(QWidget* parent, const QString& name, const QString& accessible, const QRect& r,
-                Qt::Alignment a = Qt::AlignCenter, int frameStyle = QFrame::Panel | QFrame::Sunken);
+                Qt::Alignment a = Qt::AlignCenter, int frameStyle = QFrame::Panel | QFrame::Sunken,
+                const QString& unit = {});
 
 }  // namespace kelvaro::qt

@@ -5,6 +5,7 @@
 
 #include "common/number_text.h"
 #include "common/text_file.h"
+#include "files/file_choice.h"
 
 namespace kelvaro {
 namespace {
@@ -115,7 +116,7 @@ std::string ComposePentodeReport(const FrmQTpentodeControls& w, const std::strin
 namespace {
 
 bool WriteReport(App& app, bool append, const std::string& text) {
-  std::string path = app.sv.dialog->save("Kelvaro datafile (*.txt)|*.txt", app.workDir.string());
+  std::string path = ChooseFileToSave(app, "Kelvaro datafile (*.txt)|*.txt");
   if (path.empty()) return false;
   std::string error;
   bool ok = false;

@@ -2,6 +2,7 @@
 #include "quicktest/quicktest_run.h"
 
 #include <cmath>
+#include <vector>
 
 #include "measure/instrument_link.h"
 #include "measure/compose_matrix.h"
@@ -13,9 +14,42 @@
 namespace kelvaro {
 namespace {
 
+// A measured family in the live block survives a quick test: the test
+// measures and analyses its few points in the live block as always, and the
+// family is put back as soon as it is over (finished, aborted or failed), so
+// the plot, Distortion and the files see the user's curves again.
+class FamilyKeeper {
+ public:
+  explicit FamilyKeeper(App& app) : app_(app), keep_(app.st.mx.marker(MeasurementMatrix::kLive) > 0) {
+    if (!keep_) return;
+    auto& mx = app.st.mx;
+    rows_.resize(kLiveRows * MeasurementMatrix::kCols);
+    for (int r = 0; r < kLiveRows; ++r)
+      for (int c = 0; c < MeasurementMatrix::kCols; ++c) rows_[r * MeasurementMatrix::kCols + c] = mx(r, c);
+    compliance_ = app.st.blnCompliance;
+  }
+  ~FamilyKeeper() {
+    if (!keep_) return;
+    auto& mx = app_.st.mx;
+    for (int r = 0; r < kLiveRows; ++r)
+      for (int c = 0; c < MeasurementMatrix::kCols; ++c) mx(r, c) = rows_[r * MeasurementMatrix::kCols + c];
+    app_.st.blnCompliance = compliance_;
+    Redraw(app_);
+  }
+  FamilyKeeper(const FamilyKeeper&) = delete;
+  FamilyKeeper& operator=(const FamilyKeeper&) = delete;
+
+ private:
+  App& app_;
+  bool keep_;
+  bool compliance_ = false;
+  std::vector<double> rows_;
+};
+
 // The shared body of both runs: the plan point by point, the end command,
 // then the fault path or the analysis (also after an abort).
 void RunQuickTest(App& app, void (*compose)(App&), void (*analyze)(App&), Button& cmdTest) {
+  FamilyKeeper family(app);
   MeasurementLoopScope loop(app);
   auto& st = app.st;
   bool blnFault = false;

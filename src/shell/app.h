@@ -74,6 +74,9 @@ struct App {
   // curves.txt, the default plot bitmap) and where the file dialogs open:
   // the process's working directory unless a test sets another.
   std::filesystem::path workDir = std::filesystem::current_path();
+  // Folder of the last file opened or saved through the dialog, where the
+  // next dialog opens (the front end keeps it across runs); empty = workDir.
+  std::filesystem::path lastDir;
   // The tube library in use; empty means "kelvaro-library.sqlite" in workDir.
   std::filesystem::path libraryFile;
 
@@ -85,6 +88,7 @@ struct App {
   void warn(const std::string& text) { sv.msg->show(text, MsgIcon::Exclamation); }
   void inform(const std::string& text) { sv.msg->show(text, MsgIcon::None); }
   bool ask(const std::string& text) { return sv.msg->askYesNo(text); }
+  bool askDefaultNo(const std::string& text) { return sv.msg->askYesNoDefaultNo(text); }
   void repaint(const char* form) {
     if (sv.view) sv.view->repaint(form);
   }

@@ -29,6 +29,9 @@ struct AppState {
   MeasurementMatrix mx;
   // How far the heater ramp or the running sweep has come.
   SweepProgress progress;
+  // The live block holds curves measured since they were last written to a
+  // file that keeps every point (a set-up file or the measurement matrix).
+  bool blnCurvesUnsaved = false;
   // Re-entry guard of the "Ext. heater supply" box: the program itself is
   // resetting the box, so the Click that follows is ignored.
   bool blnExtVheatGuard = false;

@@ -32,6 +32,8 @@ struct FrmComControls {
   Button cmdPing{{}, "ping"};
   CheckBox chkDebug{{}, "debug"};
   CheckBox chkcorrection{{}, "Voltage Corr.", true};
+  // A remark on how the port was opened (low-latency mode refused).
+  Label lblLinkNote{{false, true}, ""};
 
   FrmComControls() {
     for (int i = 1; i <= 8; ++i) {
@@ -58,7 +60,7 @@ struct FrmComControls {
     v("lblIaRetGainHex", lblIaRetGainHex); v("lblIaRetGainDec", lblIaRetGainDec);
     v("lblIsRetGainHex", lblIsRetGainHex); v("lblIsRetGainDec", lblIsRetGainDec);
     v("lblActualAverage", lblActualAverage); v("cmdPing", cmdPing); v("chkDebug", chkDebug);
-    v("chkcorrection", chkcorrection);
+    v("chkcorrection", chkcorrection); v("lblLinkNote", lblLinkNote);
   }
 };
 

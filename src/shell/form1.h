@@ -5,8 +5,10 @@
 
 namespace kelvaro {
 
+inline constexpr const char* kMainWindowCaption = "Kelvaro (v6.1)";
+
 struct Form1Controls {
-  WindowState window{"Kelvaro (v6.1)", true, true, false};
+  WindowState window{kMainWindowCaption, true, true, false};
 
   // "Measurement Set-Up" frame
   Label lblSelectMeasType{{}, "Select Measurement type:"};

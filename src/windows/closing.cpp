@@ -21,6 +21,9 @@ void RunWindowOperation(App& app, const std::function<void()>& operation) {
 bool MainWindowClose::begin(App& app) {
   if (begun_) return !shutDown_ && InMeasurementLoop(app);
   begun_ = true;
+  // Every exchange finishes before events are served, so the line is free
+  // for the heater's switch-off even when a loop is running below.
+  SwitchHeaterOffForQuit(app);
   if (app.sv.serial && app.sv.serial->isOpen()) app.sv.serial->close();
   const bool looping = InMeasurementLoop(app);
   if (looping) {

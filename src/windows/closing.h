@@ -33,7 +33,8 @@ class SilentMessages : public IMessages {
   bool askYesNo(const std::string&) override { return false; }
 };
 
-// Closing the main window. The port closes at once, without a word to the
+// Closing the main window. A heater that is on is switched off ("40" with a
+// zero heater voltage); then the port closes, without another word to the
 // instrument, and every window is hidden. A heater ramp, sweep or quick test
 // that is servicing events below the close ends at its next look at the
 // state: what it still tries to send goes to a closed port and its fault

@@ -24,6 +24,13 @@ FrmComControls& DebugWindowTraffic::form() {
   return app_.ui.frmCom;
 }
 
+void DebugWindowTraffic::portNote(const std::string& note) {
+  auto& l = form().lblLinkNote;
+  if (!l.caption.empty()) return;
+  l.caption = note;
+  l.visible = true;
+}
+
 void DebugWindowTraffic::commandStarted() {
   auto& f = form();
   f.lblStringSend.caption.clear();

@@ -25,6 +25,8 @@ class DebugWindowTraffic : public ILinkObserver {
   void setpointsEncoded(const Setpoints& volts, const SetpointCodes& codes) override;
   void settingsEncoded(const SettingsFields& fields) override;
   void resultDecoded(const std::string& result, const DecodedResult& decoded) override;
+  // Said once, where the traffic's timing is watched.
+  void portNote(const std::string& note) override;
 
  private:
   FrmComControls& form();

@@ -71,6 +71,16 @@ TEST_F(PlotSaveFixture, SaveAsUsesTheDialogAndCancelKeepsTheWindowOpen) {
   CmdSavePlot1_Click(app);
   EXPECT_EQ(test::ReadFile(chosen), "BM-image");
   EXPECT_FALSE(app.ui.frmSavePlot.window.loaded);
+  // The image writer picks the format by the ending it is given: ".png" for
+  // a PNG name, ".bmp" for a bare one.
+  const std::pair<const char*, const char*> cases[] = {{"plot1.png", "plot1.png"}, {"plot2", "plot2.bmp"}};
+  for (auto [typed, written] : cases) {
+    ShowSavePlotWindow(app);
+    t.dialog.paths.push_back((t.dir.path() / typed).string());
+    CmdSavePlot1_Click(app);
+    EXPECT_TRUE(std::filesystem::exists(t.dir.path() / written)) << typed;
+    EXPECT_EQ(std::filesystem::path(canvas.saved.back()).extension(), std::filesystem::path(written).extension());
+  }
 }
 
 TEST_F(PlotSaveFixture, AFailedSaveKeepsTheOldFileAndTheWindow) {

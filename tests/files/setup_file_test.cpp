@@ -469,5 +469,39 @@ TEST(SetupFile, CancelAndRunningSweep) {
   EXPECT_EQ(s.t.dialog.paths.size(), 1u) << "no dialog while measuring";
 }
 
+// Opening a set-up over curves measured since the last save asks first (No
+// by default); No leaves everything as it was and opens no dialog. Saving or
+// opening names the file in the main window's title.
+TEST(SetupFile, OpenOverUnsavedCurvesAsksFirstAndTheTitleNamesTheFile) {
+  Started s;
+  s.Save("other.kvs");
+  EXPECT_EQ(s.app.ui.Form1.window.caption, "Kelvaro (v6.1) - other.kvs");
+  auto& mx = s.app.st.mx;
+  for (int r = 0; r < 3; ++r) mx(r, 0) = 1, mx(r, 1) = 7 + r;
+  mx(3, 0) = 0;
+  s.app.st.blnCurvesUnsaved = true;  // as a sweep leaves it
+  s.t.msg.clear();
+  s.t.msg.answers = {false};
+  s.Load(s.t.dir.path() / "other.kvs");
+  ASSERT_EQ(s.t.msg.shown.size(), 1u);
+  EXPECT_EQ(s.t.msg.shown[0].text, kOpenOverUnsavedCurves);
+  EXPECT_TRUE(s.t.msg.shown[0].defaultNo);
+  EXPECT_EQ(s.t.dialog.paths.size(), 1u) << "no dialog after No";
+  EXPECT_EQ(mx(1, 1), 8);
+
+  s.t.dialog.paths.clear();
+  s.t.msg.clear();
+  s.t.msg.answers = {true};
+  s.Load(s.t.dir.path() / "other.kvs");
+  EXPECT_EQ(s.t.msg.shown.size(), 1u);
+  EXPECT_TRUE(s.app.st.mx.blockEmpty(0)) << "the file's empty live block is loaded";
+  EXPECT_FALSE(s.app.st.blnCurvesUnsaved);
+
+  // Nothing unsaved: no question.
+  s.t.msg.clear();
+  s.Load(s.t.dir.path() / "other.kvs");
+  EXPECT_TRUE(s.t.msg.shown.empty());
+}
+
 }  // namespace
 }  // namespace kelvaro

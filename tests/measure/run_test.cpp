@@ -3,7 +3,9 @@
 // virtual clock, with the buttons clicked from inside the loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "measure/instrument_link.h"
 #include "measure/compose_matrix.h"
@@ -86,6 +88,40 @@ TEST(Heater, FullRampOneStepASecond) {
   EXPECT_EQ(b.app.ui.Form1.cmdMeasStart.caption, "Measure Curve");
   EXPECT_EQ(b.app.ui.Form1.ProgressBar1.value, 100);
   EXPECT_TRUE(b.msg.shown.empty());
+}
+
+// Waits serve events as they come: a pump that wakes after 30 ms for an
+// event is called again at once, never asked to wait past the deadline, and
+// the ramp's steps stay one second apart.
+TEST(Heater, WaitsWakeForEventsAndKeepTheirTiming) {
+  struct EarlyPump : IEventPump {
+    explicit EarlyPump(test::VirtualClock& c) : clock(c) {}
+    void processEvents() override { ++served; }
+    void serveEventsFor(IClock&, int ms) override {
+      longest = std::max(longest, ms);
+      clock.advance(std::min(ms, 30) / 1000.0);  // an event arrived after 30 ms
+      ++served;
+      if (onServe) onServe();
+    }
+    test::VirtualClock& clock;
+    int served = 0, longest = 0;
+    std::function<void()> onServe;
+  };
+  Bench b;
+  EarlyPump pump(b.clock);
+  b.app.sv.pump = &pump;
+  std::vector<double> steps;
+  double last = -1;
+  pump.onServe = [&] {
+    if (b.app.ui.Form1.ProgressBar1.value != last) last = b.app.ui.Form1.ProgressBar1.value, steps.push_back(b.clock.now_);
+  };
+  const double t0 = b.clock.now_;
+  b.HeatUp();
+  EXPECT_LE(pump.longest, 100);
+  EXPECT_GE(pump.served, 10 * 34);  // about every 30 ms through ten seconds
+  ASSERT_EQ(steps.size(), 10u);  // 0 %, then 10 % .. 90 % (100 % ends the loop)
+  for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_NEAR(steps[i] - steps[i - 1], 1.0, 0.031) << i;
+  EXPECT_NEAR(b.clock.now_ - t0, 10.0, 0.05);
 }
 
 TEST(Heater, HeaterSweepTargetsItsFirstPoint) {

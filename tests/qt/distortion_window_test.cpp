@@ -105,6 +105,15 @@ TEST(DistortionWindow, OpensAsFixedDialogCommitsAndAnalyzes) {
     EXPECT_EQ(w->findChild<QLabel*>("lblVaDC")->text(), "140");
     EXPECT_EQ(w->findChild<QLabel*>("lblPtubeDCUnit")->text(), "W");
     EXPECT_EQ(w->findChild<QLabel*>("lblFftdB1")->text(), "-27.6");  // 20 log10(1/24) at 1 V signal
+    // The weak second harmonic (about 0.07 mW) keeps three significant digits.
+    const QString p2 = w->findChild<QLabel*>("lblFftPwr1")->text();
+    EXPECT_TRUE(p2.startsWith("0.0") && p2.size() >= 5) << p2.toStdString();
+    EXPECT_NEAR(p2.toDouble(), 0.07, 0.006);
+    // A screen reader hears each result with what it is and its unit.
+    EXPECT_EQ(w->findChild<QLabel*>("lblVaDC")->accessibleName(), "Va DC 140 V");
+    EXPECT_EQ(w->findChild<QLabel*>("lblPtubeDC")->accessibleName(),
+              "P tube " + w->findChild<QLabel*>("lblPtubeDC")->text() + " W");
+    EXPECT_EQ(w->findChild<QLabel*>("lblFftdB1")->accessibleName(), "2nd Level (dBc) -27.6");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "curves.txt"));
 
     if (const char* shots = std::getenv("KELVARO_SCREENSHOTS")) {

@@ -42,6 +42,7 @@ struct Harness {
     o.clock = &clock;
     o.messages = &msg;
     o.tone = &tone;
+    o.dialog = &dialog;
     o.serial = &port;
     o.dialog = &dialog;
     o.workDir = dir.path();

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "qt/main_window_harness.h"
@@ -16,6 +18,7 @@ struct SeenBox {
   QString title, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
   int beforeShowCalls = 0;
 };
 
@@ -28,6 +31,7 @@ void AnswerNextBox(SeenBox& seen, QMessageBox::StandardButton press) {
     seen.text = box->text();
     seen.icon = box->icon();
     seen.buttons = box->standardButtons();
+    seen.defaultButton = box->standardButton(static_cast<QAbstractButton*>(box->defaultButton()));
     box->button(press)->click();
   });
 }
@@ -57,9 +61,31 @@ TEST(MessageBoxes, CaptionIconAndButtonsFollowTheKindOfMessage) {
     EXPECT_EQ(seen.title, "Kelvaro_3r11");
     EXPECT_EQ(seen.icon, QMessageBox::Question);
     EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(seen.defaultButton, QMessageBox::Yes);
   }
+  // A question that would lose something on Yes offers No by default.
+  SeenBox seen;
+  AnswerNextBox(seen, QMessageBox::No);
+  EXPECT_FALSE(messages.askYesNoDefaultNo("Quit anyway?"));
+  EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(seen.defaultButton, QMessageBox::No);
   // The windows are brought up to date before every box.
-  EXPECT_EQ(pushes, 4);
+  EXPECT_EQ(pushes, 5);
+}
+
+// A loop's wait on the real clock ends when an event arrives, not at its
+// time-out, so a click or an assistive tool's query is served at once.
+TEST(EventPump, AWaitEndsWhenAnEventArrives) {
+  test_support::Qapp();
+  QtClock clock;
+  QtEventPump pump({}, true);
+  bool fired = false;
+  QTimer::singleShot(20, [&] { fired = true; });
+  QElapsedTimer t;
+  t.start();
+  while (!fired && t.elapsed() < 20000) pump.serveEventsFor(clock, 10000);
+  EXPECT_TRUE(fired);
+  EXPECT_LT(t.elapsed(), 5000) << "waited for the time-out";
 }
 
 }  // namespace

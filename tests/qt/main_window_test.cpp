@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <set>
 
 #include "measure/instrument_link.h"
 #include "measure/measurement_run.h"
@@ -22,15 +25,37 @@ using test_support::Harness;
 using test_support::Pump;
 using test_support::Qapp;
 
+// Records what the main window showed when each message came up.
+struct WitnessedMessages : test::MessageRecorder {
+  void show(const std::string& text, MsgIcon icon) override {
+    if (witness) witness();
+    MessageRecorder::show(text, icon);
+  }
+  std::function<void()> witness;
+};
+
 TEST(MainWindow, OpensWithListsAndClosesCleanly) {
   Qapp();
   test::TempDir dir;
-  test::MessageRecorder msg;
+  WitnessedMessages msg;
   ProgramOptions opt;
   opt.messages = &msg;
   opt.workDir = dir.path();
   Program p(opt);
+  // The first message comes up over a finished window, not its placeholders.
+  bool shown = false;
+  int iaEntries = 0;
+  QString start;
+  msg.witness = [&] {
+    shown = p.mainWindow()->isVisible();
+    iaEntries = p.mainWindow()->findChild<QComboBox*>("cboIaRange")->count();
+    start = p.mainWindow()->findChild<QLineEdit*>("txtMeasStart")->text();
+  };
   p.start();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(iaEntries, 9);
+  EXPECT_NE(start, "Text1");
+  EXPECT_FALSE(start.isEmpty());
   auto* w = p.mainWindow();
   ASSERT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Kelvaro (v6.1)");
@@ -272,8 +297,9 @@ TEST(MainWindowSweep, ThreeCurvesArePlottedPointByPoint) {
 }
 
 // Closing the window while a loop services events: the port closes at once,
-// nothing more reaches the instrument, no message box comes up, and the
-// other windows are unloaded once the loop has returned.
+// nothing more reaches the instrument but the heater's switch-off, no message
+// box comes up but the one question, and the other windows are unloaded once
+// the loop has returned.
 TEST(MainWindowSweep, ClosingDuringTheHeaterRampOrASweepEndsCleanly) {
   for (bool duringSweep : {false, true}) {
     SCOPED_TRACE(duringSweep ? "sweep" : "heater ramp");
@@ -297,13 +323,161 @@ TEST(MainWindowSweep, ClosingDuringTheHeaterRampOrASweepEndsCleanly) {
     Pump();
     EXPECT_EQ(commandsAtClose, closeAt);
     EXPECT_FALSE(h.port.isOpen());
-    EXPECT_EQ(h.instrument.commands().size(), commandsAtClose);
-    EXPECT_TRUE(h.msg.shown.empty()) << h.msg.shown[0].text;
+    ASSERT_EQ(h.instrument.commands().size(), commandsAtClose + 1);
+    EXPECT_EQ(h.instrument.commands().back(), "40" "0000" "0000" "0000" + HexField(HeaterCode(HeaterSourceOf(h.app()), 0).value));
+    ASSERT_EQ(h.msg.shown.size(), 1u) << h.msg.shown[1].text;
+    EXPECT_TRUE(h.msg.shown[0].question);
+    EXPECT_TRUE(h.msg.shown[0].defaultNo);
+    EXPECT_EQ(h.msg.shown[0].text, duringSweep ? "The heater is on and the measured curves have not been saved. "
+                                                 "Switch the heater off and quit?"
+                                               : "The heater is on. Switch it off and quit?");
     EXPECT_FALSE(h.window()->isVisible());
     EXPECT_EQ(h.app().st.intMeasStat, kIdle);
     EXPECT_TRUE(test_support::PumpUntil([&] { return !h.app().ui.frmCom.window.loaded; }));
     EXPECT_FALSE(h.window()->isVisible());
   }
+}
+
+// Answering No keeps the window, the heater and the curves; nothing is sent.
+// Unsaved curves alone are asked about too, and once saved nothing is asked.
+TEST(MainWindowSweep, ClosingAsksFirstAndNoKeepsEverything) {
+  Harness h;
+  h.type("txtVar2", "100 200");
+  h.enter("txtVar2");
+  HeaterOn(h);
+  h.click("cmdMeasStart");
+  ASSERT_EQ(h.app().st.intMeasStat, kReady);
+  ASSERT_GT(h.app().st.mx(0, 0), 0);
+  const std::size_t sent = h.instrument.commands().size();
+  h.msg.clear();
+  h.msg.answers = {false};
+  EXPECT_FALSE(h.window()->close());
+  EXPECT_TRUE(h.window()->isVisible());
+  EXPECT_EQ(h.instrument.commands().size(), sent);
+  EXPECT_TRUE(h.port.isOpen());
+  EXPECT_EQ(h.app().st.intMeasStat, kReady);
+  ASSERT_EQ(h.msg.shown.size(), 1u);
+  EXPECT_TRUE(h.msg.shown[0].defaultNo);
+
+  // Heater off: only the curves are at stake.
+  h.click("cmdMeasStop");
+  ASSERT_EQ(h.app().st.intMeasStat, kIdle);
+  h.msg.clear();
+  h.msg.answers = {false};
+  EXPECT_FALSE(h.window()->close());
+  EXPECT_EQ(h.msg.texts(), std::vector<std::string>{"The measured curves have not been saved. Quit anyway?"});
+
+  // Saved in a set-up file: the window closes without a word.
+  h.dialog.paths = {(h.dir.path() / "family.kvs").string()};
+  h.click("cmdSaveSetup");
+  h.msg.clear();
+  EXPECT_TRUE(h.window()->close());
+  EXPECT_TRUE(h.msg.shown.empty());
+}
+
+// The folder of the last file is where the dialogs open after a restart,
+// and the title names the set-up file in use.
+TEST(MainWindow, LastFolderIsKeptAcrossRuns) {
+  Qapp();
+  test::TempDir dir;
+  const auto runs = dir.path() / "runs";
+  std::filesystem::create_directory(runs);
+  test::MessageRecorder msg;
+  test::ScriptedFileDialog dialog;
+  ProgramOptions opt;
+  opt.messages = &msg;
+  opt.dialog = &dialog;
+  opt.workDir = dir.path();
+  opt.settingsFile = dir.path() / "kelvaro.ini";
+  opt.rememberWindow = true;
+  {
+    Program p(opt);
+    p.start();
+    dialog.paths = {(runs / "setup1").string()};
+    p.mainWindow()->findChild<QPushButton*>("cmdSaveSetup")->click();
+    Pump();
+    EXPECT_TRUE(std::filesystem::exists(runs / "setup1.kvs"));
+    EXPECT_EQ(p.mainWindow()->windowTitle(), "Kelvaro (v6.1) - setup1.kvs");
+    EXPECT_EQ(dialog.dirs.back(), dir.path().string());
+  }
+  Program again(opt);
+  again.start();
+  again.mainWindow()->findChild<QPushButton*>("cmdOpenSetup")->click();  // cancelled
+  Pump();
+  ASSERT_EQ(dialog.dirs.size(), 2u);
+  EXPECT_EQ(dialog.dirs.back(), runs.string());
+}
+
+// A screen reader hears the start button's caption in every state, and the
+// progress beside the bar while a sweep runs.
+TEST(MainWindowSweep, StartButtonIsHeardByItsCurrentCaption) {
+  Harness h;
+  auto* start = h.find<QPushButton>("cmdMeasStart");
+  EXPECT_EQ(start->accessibleName(), "Heater on !");
+  std::set<std::string> heard;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    EXPECT_EQ(start->accessibleName(), start->text());
+    heard.insert(start->accessibleName().toStdString());
+  });
+  watch.start(0);
+  h.click("cmdMeasStart");
+  ASSERT_EQ(h.app().st.intMeasStat, kReady);
+  EXPECT_EQ(start->accessibleName(), "Measure Curve");
+  EXPECT_TRUE(heard.count("Heating ...")) << "heard during the ramp";
+  h.click("cmdMeasStop");
+  EXPECT_EQ(start->accessibleName(), "Heater on!");
+  // A name given apart from the caption stays.
+  EXPECT_EQ(h.find("optTitleTop")->accessibleName(), "Title location top");
+}
+
+// What dictation tools and on-screen keyboards do: text set through the
+// accessibility interface is committed like typed text, and a state toggled
+// through it is noticed, once per change, as a click is.
+TEST(MainWindowCommit, TextAndStatesSetThroughTheAccessibilityInterface) {
+  Harness h;
+  auto* box = h.find<QLineEdit>("txtDelay");
+  QAccessibleInterface* acc = QAccessible::queryAccessibleInterface(box);
+  ASSERT_NE(acc, nullptr);
+  acc->setText(QAccessible::Value, "2");
+  h.enter("txtDelay");
+  EXPECT_EQ(h.app().st.meas.dblDelay, 2);
+  EXPECT_EQ(box->text(), "2");
+
+  // The heater-supply box asks its question at every change of state.
+  auto* ext = h.find<QCheckBox>("chkExtVheat");
+  auto* extAcc = QAccessible::queryAccessibleInterface(ext);
+  ASSERT_NE(extAcc, nullptr);
+  ASSERT_NE(extAcc->actionInterface(), nullptr);
+  const std::string question =
+      "Changing the heater supply source will force a restart of the GUI. Do you want to continue?";
+  h.msg.clear();
+  extAcc->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  Pump();
+  EXPECT_EQ(h.msg.texts(), std::vector<std::string>{question});
+  EXPECT_TRUE(h.app().ui.Form1.chkExtVheat.value);
+  EXPECT_TRUE(h.find("txtVheat")->isVisible());
+  h.msg.clear();
+  h.click(ext);  // by mouse: once as well
+  EXPECT_EQ(h.msg.texts(), std::vector<std::string>{question});
+  EXPECT_FALSE(h.app().ui.Form1.chkExtVheat.value);
+
+  // An option button of Save Data selected through the interface.
+  h.click("cmdSave");
+  auto* save = h.program->window("frmSaveData");
+  ASSERT_NE(save, nullptr);
+  auto* opt = save->findChild<QRadioButton*>("Option13");
+  ASSERT_NE(opt, nullptr);
+  auto* optAcc = QAccessible::queryAccessibleInterface(opt);
+  optAcc->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  Pump();
+  const auto& opts = h.app().ui.frmSaveData.Option1;
+  for (int i = 0; i < static_cast<int>(opts.size()); ++i) EXPECT_EQ(opts[i].value, i == 3) << i;
+  // Toggling the selected one again leaves it selected.
+  optAcc->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  Pump();
+  EXPECT_TRUE(opt->isChecked());
+  EXPECT_TRUE(opts[3].value);
 }
 
 }  // namespace

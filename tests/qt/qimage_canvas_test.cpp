@@ -136,6 +136,12 @@ TEST_F(CanvasFixture, SavesAWindowsBitmapAndReportsFailure) {
   EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), canvas.image().convertToFormat(QImage::Format_RGB32));
   EXPECT_FALSE(canvas.saveBitmap((dir.path() / "no-such-folder" / "plot.bmp").string(), error));
   EXPECT_FALSE(error.empty());
+  // Under a ".png" name the picture is a real PNG of the same image.
+  auto png = (dir.path() / "plot1.PNG").string();
+  ASSERT_TRUE(canvas.saveBitmap(png, error)) << error;
+  EXPECT_EQ(test::ReadFile(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  QImage backPng(QString::fromStdString(png), "PNG");
+  EXPECT_EQ(backPng.convertToFormat(QImage::Format_RGB32), canvas.image().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(CanvasFixture, TellsTheWindowWhenANewPictureStarts) {

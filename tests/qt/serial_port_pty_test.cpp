@@ -80,6 +80,24 @@ TEST_F(PtyLink, FullExchangeThroughTheDevice) {
   EXPECT_EQ(instrument.commands()[1].substr(0, 2), "10");
 }
 
+// A pseudo-terminal has no low-latency mode: the exchange goes on as before
+// and the debug window says so, once, with the command for a USB adapter.
+TEST_F(PtyLink, NoLowLatencyModeIsNotedOnceInTheDebugWindow) {
+  app.st.dblVsup = instrument.supplyVolts();
+  ASSERT_FALSE(MeasurePoint());
+  EXPECT_TRUE(t.msg.shown.empty());
+  const auto& note = app.ui.frmCom.lblLinkNote;
+  EXPECT_TRUE(note.visible);
+  EXPECT_EQ(note.caption, port.openNote());
+  EXPECT_NE(note.caption.find(server.devicePath() + " is not in low-latency mode"), std::string::npos) << note.caption;
+  EXPECT_NE(note.caption.find("latency_timer"), std::string::npos);
+  // Reopened: the note is not repeated or replaced.
+  port.close();
+  app.ui.frmCom.lblLinkNote.caption += " (seen)";
+  ASSERT_FALSE(MeasurePoint());
+  EXPECT_EQ(note.caption, port.openNote() + " (seen)");
+}
+
 TEST_F(PtyLink, WrongEchoIsReportedAndTheNextExchangeWorks) {
   instrument.injectFault({sim::FaultKind::WrongEcho, 1, 3});
   EXPECT_TRUE(MeasurePoint());

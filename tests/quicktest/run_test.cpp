@@ -189,6 +189,49 @@ TEST(QuickTestRun, AbortAfterTwoPointsStillEndsAndAnalyses) {
   EXPECT_NE(w.lblVa1Ia1.caption, "- - -");
 }
 
+// A measured family is back in the live block after a quick test, whether
+// the test finished or the link failed, and the plot shows it again.
+TEST(QuickTestRun, MeasuredFamilySurvivesTheTest) {
+  struct Case {
+    const char* name;
+    bool pentode;
+    bool fault;
+  };
+  for (const Case& c : {Case{"triode", false, false}, Case{"pentode", true, false}, Case{"link fault", false, true}}) {
+    SCOPED_TRACE(c.name);
+    QuickRig r;
+    int draws = 0;
+    r.app.drawPicture = [&](App&) { ++draws; };
+    // Five anode curves, measured.
+    r.app.ui.Form1.txtVar2.text = "-1 -2 -3 -4 -5";
+    ProcessVar2String(r.app);
+    CmdMeasStart_Click(r.app);
+    auto& mx = r.app.st.mx;
+    ASSERT_EQ(mx.marker(0), 1);
+    const MeasurementMatrix family = mx;
+    int rows = 0;
+    while (mx.marker(rows) > 0) ++rows;
+    ASSERT_GT(rows, 10);
+    r.msg.clear();
+    if (c.fault)
+      r.instrument.injectFault({sim::FaultKind::Silence, static_cast<int>(r.instrument.commands().size()) + 2, 19});
+    const std::size_t before = r.instrument.commands().size();
+    draws = 0;
+    c.pentode ? QTPCmdTest_Click(r.app) : QTTCmdTest_Click(r.app);
+    ASSERT_GT(r.instrument.commands().size(), before + 1);  // the test did measure
+    for (int row = 0; row <= rows; ++row)
+      for (int col = 0; col < MeasurementMatrix::kCols; ++col)
+        ASSERT_EQ(mx(row, col), family(row, col)) << row << "," << col;
+    EXPECT_GE(draws, 1);
+    EXPECT_EQ(r.app.st.intMeasStat, c.fault ? kIdle : kReady);
+    if (!c.fault) {
+      // The analysis saw the test's points at 250 V, not the family's.
+      const std::string& va = c.pentode ? r.app.ui.frmQTpentode.lblVa.caption : r.app.ui.frmQTtriode.lblVa1.caption;
+      EXPECT_NEAR(std::stod(va), 250, 10);
+    }
+  }
+}
+
 TEST(QuickTestRun, SecondClickDuringARunOnlyWarns) {
   QuickRig r;
   r.pump.actions[1] = [&] { QTPCmdTest_Click(r.app); };

@@ -28,15 +28,20 @@ struct ShownMessage {
   std::string text;
   MsgIcon icon;
   bool question;
+  bool defaultNo;
 };
 
 // Records every message; questions take the next scripted answer (Yes when
 // none is left).
 class MessageRecorder : public IMessages {
  public:
-  void show(const std::string& text, MsgIcon icon) override { shown.push_back({kMessageCaption, text, icon, false}); }
-  bool askYesNo(const std::string& text) override {
-    shown.push_back({kMessageCaption, text, MsgIcon::Question, true});
+  void show(const std::string& text, MsgIcon icon) override {
+    shown.push_back({kMessageCaption, text, icon, false, false});
+  }
+  bool askYesNo(const std::string& text) override { return answer(text, false); }
+  bool askYesNoDefaultNo(const std::string& text) override { return answer(text, true); }
+  bool answer(const std::string& text, bool defaultNo) {
+    shown.push_back({kMessageCaption, text, MsgIcon::Question, true, defaultNo});
     if (answers.empty()) return true;
     bool a = answers.front();
     answers.pop_front();

@@ -68,7 +68,10 @@ TEST(MainWindowClose, DuringASweepTheLoopEndsSilentlyBeforeTheUnload) {
   EXPECT_TRUE(waited);
   EXPECT_FALSE(finishedInsideLoop);
   EXPECT_TRUE(loadedInsideLoop);  // no window is unloaded under the running loop
-  EXPECT_EQ(c.instrument.commands().size(), sentAtClose);
+  // Nothing reaches the instrument after the heater's switch-off.
+  ASSERT_EQ(c.instrument.commands().size(), sentAtClose + 1);
+  EXPECT_EQ(c.instrument.commands().back().substr(0, 2), "40");
+  EXPECT_EQ(c.instrument.commands().back().substr(2, 12), "000000000000");
   EXPECT_EQ(c.app.st.intMeasStat, kIdle);
   EXPECT_TRUE(c.msg.shown.empty());  // the loop's fault messages went nowhere
   EXPECT_FALSE(InMeasurementLoop(c.app));

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/file_choice.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace kelvaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string InitialDir(const App& app) {
+  std::error_code ec;
+  if (!app.lastDir.empty() && fs::is_directory(app.lastDir, ec)) return app.lastDir.string();
+  return app.workDir.string();
+}
+
+void Remember(App& app, const std::string& path) {
+  fs::path dir = fs::path(path).parent_path();
+  if (!dir.empty()) app.lastDir = dir;
+}
+
+}  // namespace
+
+std::string WithFilterExtension(const std::string& path, const std::string& filter) {
+  auto bar = filter.find('|');
+  if (bar == std::string::npos) return path;
+  std::string pattern = filter.substr(bar + 1);
+  pattern = pattern.substr(0, pattern.find(';'));
+  if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0 || pattern.find('*', 1) != std::string::npos)
+    return path;
+  fs::path p(path);
+  if (p.filename().empty() || p.filename().has_extension()) return path;
+  return path + pattern.substr(1);
+}
+
+std::string ChooseFileToSave(App& app, const std::string& filter) {
+  if (!app.sv.dialog) return {};
+  std::string chosen = app.sv.dialog->save(filter, InitialDir(app));
+  if (chosen.empty()) return {};
+  std::string path = WithFilterExtension(chosen, filter);
+  std::error_code ec;
+  // The dialog confirmed overwriting the name it was given, not this one.
+  if (path != chosen && fs::exists(path, ec) &&
+      !app.askDefaultNo(fs::path(path).filename().string() + " already exists. Do you want to replace it?"))
+    return {};
+  Remember(app, path);
+  return path;
+}
+
+std::string ChooseFileToOpen(App& app, const std::string& filter) {
+  if (!app.sv.dialog) return {};
+  std::string path = app.sv.dialog->open(filter, InitialDir(app));
+  if (!path.empty()) Remember(app, path);
+  return path;
+}
+
+}  // namespace kelvaro

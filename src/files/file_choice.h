@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every open and save of the program goes through the shared file dialog
+// here: it opens in the folder used last, and a name typed without an
+// extension gets the one of the dialog's filter, so the next Open lists it.
+#pragma once
+#include <string>
+
+#include "shell/app.h"
+
+namespace kelvaro {
+
+// "" when cancelled.
+std::string ChooseFileToSave(App& app, const std::string& filter);
+std::string ChooseFileToOpen(App& app, const std::string& filter);
+
+// `path` with the extension of the filter's first pattern ("*.kvs") when its
+// file name has none; otherwise (or for a pattern without one) unchanged.
+std::string WithFilterExtension(const std::string& path, const std::string& filter);
+
+}  // namespace kelvaro

@@ -87,10 +87,10 @@ std::vector<double> StartValues(TubeLaw law, const std::vector<Observation>& obs
       p[kp] = 5 * mu;
       // atan(Va / kvb) is half way up where Va = kvb: the knee of the curve
       // that holds the largest current.
-      double knee = 0, curveTop = 0;
+      double curveTop = 0;
       for (const auto& o : obs)
         if (o.which == kAnode && o.e.vg == e.vg && o.e.vs == e.vs) curveTop = std::max(curveTop, o.y);
-      knee = e.va;
+      double knee = e.va;
       for (const auto& o : obs)
         if (o.which == kAnode && o.e.vg == e.vg && o.e.vs == e.vs && o.y >= 0.5 * curveTop) knee = std::min(knee, o.e.va);
       p[kvb] = std::max(knee, 1.0);
@@ -283,7 +283,6 @@ bool Fit(const MeasuredFamily& fam, TubeLaw law, ModelFit& out, std::vector<std:
 
 void ScoreModel(const MeasuredFamily& family, ModelFit& fit) {
   double sum = 0, sum2 = 0, largest = 0, worst = -1;
-  std::vector<int> curves;
   for (const auto& p : family.points) {
     const double m = fit.anodeCurrent(p.e);
     const double d = m - p.ia;

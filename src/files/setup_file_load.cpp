@@ -32,7 +32,7 @@ class LineReader {
   // Leading integer of the next line.
   bool value(std::int32_t& v, const std::string& what) {
     if (!present(what)) return false;
-    if (!LeadingInt(lines_[next_], v)) return fail("line " + std::to_string(next_ + 1) + " holds no number for " + Q(what));
+    if (!LeadingInt(lines_[next_], v)) return fail("line " + std::to_string(next_ + 1) + " holds no number for " + Quoted(what));
     ++next_;
     return true;
   }
@@ -40,7 +40,7 @@ class LineReader {
   bool value(std::int32_t& v, const std::string& what, std::int32_t lo, std::int32_t hi) {
     if (!value(v, what)) return false;
     if (v < lo || v > hi)
-      return fail("line " + std::to_string(next_) + " holds " + std::to_string(v) + " for " + Q(what) + ", outside " +
+      return fail("line " + std::to_string(next_) + " holds " + std::to_string(v) + " for " + Quoted(what) + ", outside " +
                   std::to_string(lo) + " to " + std::to_string(hi));
     return true;
   }
@@ -55,7 +55,7 @@ class LineReader {
     std::int32_t v = 0;
     if (!value(v, what)) return false;
     if (v < -1 || v >= static_cast<std::int32_t>(list.items.size()))
-      return fail("line " + std::to_string(next_) + " holds list position " + std::to_string(v) + " for " + Q(what) +
+      return fail("line " + std::to_string(next_) + " holds list position " + std::to_string(v) + " for " + Quoted(what) +
                   ", beyond the " + std::to_string(list.items.size()) + " entries of the list");
     p = v;
     return true;
@@ -72,7 +72,7 @@ class LineReader {
     double x = 0;
     if (!milli(x, what)) return false;
     if (x < lo - kSlack || x > hi + kSlack)
-      return fail("line " + std::to_string(next_) + " holds " + FieldText(x) + " for " + Q(what) + ", outside " +
+      return fail("line " + std::to_string(next_) + " holds " + FieldText(x) + " for " + Quoted(what) + ", outside " +
                   FieldText(lo) + " to " + FieldText(hi));
     d = x < lo ? lo : x > hi ? hi : x;
     return true;
@@ -118,10 +118,10 @@ class LineReader {
   bool peek(std::size_t index, std::int32_t& v) const { return index < lines_.size() && LeadingInt(lines_[index], v); }
 
  private:
-  static std::string Q(const std::string& s) { return "\"" + s + "\""; }
+  static std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
   bool present(const std::string& what) {
     if (next_ < lines_.size()) return true;
-    return fail("the file ends after line " + std::to_string(lines_.size()) + ", where " + Q(what) + " should follow");
+    return fail("the file ends after line " + std::to_string(lines_.size()) + ", where " + Quoted(what) + " should follow");
   }
   const std::vector<std::string>& lines_;
   std::string& problem_;

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
+#include "cli/cli.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
 #include "files/data_export.h"
@@ -26,6 +28,20 @@
 namespace kelvaro::clitest {
 
 namespace fs = std::filesystem;
+
+// kelvaro-cli run inside the test process, in `dir`, with `args` after the
+// program's name; what it prints is kept in `out` and `err`.
+inline int RunCliInProcess(cli::Frontend& frontend, const fs::path& dir, std::vector<std::string> args,
+                           std::string& out, std::string& err) {
+  args.insert(args.begin(), {"kelvaro-cli", "--workdir", dir.string()});
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  std::ostringstream o, e;
+  int rc = cli::RunCli(static_cast<int>(argv.size()), argv.data(), frontend, o, e);
+  out = o.str();
+  err = e.str();
+  return rc;
+}
 
 // Anode curves: Va from 0 to `stop` in `nintv` intervals, one curve per
 // grid voltage in `steps`, typed into the main window and saved.

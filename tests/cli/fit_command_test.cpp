@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "cli/cli_rig.h"
 #include "files/setup_file.h"
 #include "model/sim_family.h"
 
@@ -17,16 +18,7 @@ struct FitCommand : ::testing::Test {
   test::TempDir dir;
   cli::Frontend frontend;
   std::string out, err;
-  int run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"kelvaro-cli", "--workdir", dir.path().string()});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    std::ostringstream o, e;
-    int rc = cli::RunCli(static_cast<int>(argv.size()), argv.data(), frontend, o, e);
-    out = o.str();
-    err = e.str();
-    return rc;
-  }
+  int run(std::vector<std::string> args) { return RunCliInProcess(frontend, dir.path(), std::move(args), out, err); }
   // A set-up with the curves of a sweep of the simulated instrument.
   std::string Setup(const std::string& tube, double vaStop, const std::string& steps, double vs) {
     test::SimSweep s(tube, vaStop, 30, steps, vs);

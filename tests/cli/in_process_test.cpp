@@ -49,12 +49,10 @@ struct InProcess : ::testing::Test {
     };
   }
   int run(std::vector<std::string> args, std::string* err = nullptr) {
-    args.insert(args.begin(), {"kelvaro-cli", "--workdir", dir.path().string(), "--device", "watched"});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    std::ostringstream o, e;
-    int rc = cli::RunCli(static_cast<int>(argv.size()), argv.data(), frontend, o, e);
-    if (err) *err = e.str();
+    args.insert(args.begin(), {"--device", "watched"});
+    std::string out, e;
+    int rc = RunCliInProcess(frontend, dir.path(), std::move(args), out, e);
+    if (err) *err = e;
     return rc;
   }
 };

@@ -17,16 +17,7 @@ struct LibraryCli : ::testing::Test {
   cli::Frontend frontend;
   std::string out, err;
   fs::path at(const std::string& name) const { return dir.path() / name; }
-  int run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"kelvaro-cli", "--workdir", dir.path().string()});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    std::ostringstream o, e;
-    int rc = cli::RunCli(static_cast<int>(argv.size()), argv.data(), frontend, o, e);
-    out = o.str();
-    err = e.str();
-    return rc;
-  }
+  int run(std::vector<std::string> args) { return RunCliInProcess(frontend, dir.path(), std::move(args), out, err); }
 };
 
 TEST_F(LibraryCli, SweepSavesToTheLibraryAsTheWindowDoes) {

@@ -120,6 +120,12 @@ void QImageCanvas::resize(int width, int height, double dpr) {
   finish();
   if (!(dpr >= 0.5 && dpr <= 8)) dpr = 1;
   logical_ = QSize(std::max(1, width), std::max(1, height));
+  // Fonts and laid-out strings are in device pixels: kept through a change
+  // of size, made anew for another pixel ratio.
+  if (dpr != dpr_) {
+    fonts_.clear();
+    texts_.clear();
+  }
   dpr_ = dpr;
   pen_ = std::max(1, static_cast<int>(std::lround(dpr)));
   const int w = std::max(1, static_cast<int>(std::lround(logical_.width() * dpr)));
@@ -133,8 +139,6 @@ void QImageCanvas::resize(int width, int height, double dpr) {
   inkWords_ = (width_ + (64 << kBlockShift) - 1) >> (kBlockShift + 6);
   inked_.assign(static_cast<std::size_t>(inkWords_) * height_, 0);
   ground_ = Pixel(kWhite);
-  fonts_.clear();
-  texts_.clear();
   maskRadius_ = -1;
   touch();
 }

@@ -8,15 +8,15 @@
 // the time of a redraw.
 #pragma once
 #include <QFont>
-#include <QImage>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QStaticText>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <tuple>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "platform/services.h"

@@ -86,14 +86,19 @@ std::string QtFileDialog::save(const std::string& filter, const std::string& ini
   return dialog.selectedFiles().front().toStdString();
 }
 
-std::filesystem::path ToneModulePath() {
+std::filesystem::path ToneModulePath(const std::filesystem::path& program) {
   std::error_code ec;
-  auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec || !program.is_absolute()) return {};
   auto dir = program.parent_path();
   auto beside = dir / KELVARO_TONE_MODULE_NAME;
   if (std::filesystem::is_regular_file(beside, ec)) return beside;
   return (dir / KELVARO_TONE_INSTALL_DIR / KELVARO_TONE_MODULE_NAME).lexically_normal();
+}
+
+std::filesystem::path ToneModulePath() {
+  std::error_code ec;
+  auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || !program.is_absolute()) return {};
+  return ToneModulePath(program);
 }
 
 void QtTone::load() {

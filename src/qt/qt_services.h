@@ -63,10 +63,11 @@ class QtTone : public ITone {
   int (*play_)(int hz, int ms) = nullptr;
 };
 
-// Where the sound module is: beside the program in the build folder, else in
-// the installed package's library folder, found from the program's own file
-// (never from a search path or the working directory). Empty when the
-// program's file cannot be told.
+// Where the sound module is for the program file `program`: beside it in the
+// build folder, else in the installed package's library folder.
+std::filesystem::path ToneModulePath(const std::filesystem::path& program);
+// The same for this process's own file (never a search path or the working
+// directory); empty when the file cannot be told.
 std::filesystem::path ToneModulePath();
 
 // Shows the current control data, then processes pending window events.

@@ -60,6 +60,25 @@ TEST(Tone, WithoutAWorkingModuleTheSystemBeepLastsTheToneTime) {
   }
 }
 
+// Lays out `files` (empty) under `root`.
+void Touch(const fs::path& root, std::initializer_list<fs::path> files) {
+  for (const auto& f : files) {
+    fs::create_directories((root / f).parent_path());
+    std::ofstream(root / f) << "";
+  }
+}
+
+TEST(Tone, TheModuleIsLookedForBesideTheProgramThenWhereTheInstallPutsIt) {
+  test::TempDir dir;
+  const fs::path bin = KELVARO_INSTALL_BINDIR, module = fs::path(KELVARO_INSTALL_LIBDIR) / "kelvaro" / "kelvaro_tone.so";
+  // The build folder: program and module side by side.
+  Touch(dir.path() / "build", {"kelvaro", "kelvaro_tone.so"});
+  EXPECT_EQ(ToneModulePath(dir.path() / "build" / "kelvaro"), dir.path() / "build" / "kelvaro_tone.so");
+  // The package, as the install lays it out under its prefix.
+  Touch(dir.path() / "usr", {bin / "kelvaro", module});
+  EXPECT_EQ(ToneModulePath(dir.path() / "usr" / bin / "kelvaro"), dir.path() / "usr" / module);
+}
+
 #ifdef KELVARO_TONE_MODULE_PATH
 TEST(Tone, TheModuleBesideTheProgramIsLoadedAtTheFirstBeep) {
   test_support::Qapp();

@@ -6,20 +6,24 @@
 
 namespace kelvaro {
 
+// Ticks, tick labels and axis names keep their distance from the frame in
+// pixels on a picture of any size: their offsets are the ones of the
+// default size, scaled as the markers are.
 void Xaxis(App& app, const std::string& strXname, double dblXmin, double dblXmax, int intXmajor) {
   PlotCanvas* c = app.sv.canvas;
   if (!c) return;
+  const PlotCanvas::FigureScale k = c->figureScale();
   const PlotFont font = PlotDefaultFont();
-  c->text(400, -100, strXname, font, kBlack);
+  c->text(400, -100 * k.y, strXname, font, kBlack);
   // No intervals, no ticks (the field check keeps the counts at 1..10).
   if (intXmajor <= 0) return;
   for (int i = 0; i <= intXmajor; ++i) {
     double x = 1000.0 / intXmajor * i;
-    c->line(x, -5, x, 0, kBlack, LineStyle::Solid);
+    c->line(x, -5 * k.y, x, 0, kBlack, LineStyle::Solid);
   }
   for (int i = 0; i <= intXmajor; ++i) {
     double x = 1000.0 / intXmajor * i;
-    c->text(x - 15, -20, PrintText(dblXmin + i * (dblXmax - dblXmin) / intXmajor), font, kBlack);
+    c->text(x - 15 * k.x, -20 * k.y, PrintText(dblXmin + i * (dblXmax - dblXmin) / intXmajor), font, kBlack);
   }
 }
 
@@ -27,22 +31,24 @@ void Yaxis(App& app, const std::string& strYname, double dblYmin, double dblYmax
            const std::string& strlorr, int intGo) {
   PlotCanvas* c = app.sv.canvas;
   if (!c || intGo <= 0) return;
+  const PlotCanvas::FigureScale k = c->figureScale();
   const bool left = strlorr == "left";
   const PlotFont font = PlotDefaultFont();
-  c->text(left ? -110 : 1020, 1110, strYname, font, kBlack);
+  c->text(left ? -110 * k.x : 1000 + 20 * k.x, 1000 + 110 * k.y, strYname, font, kBlack);
   if (intYmajor <= 0) return;
   for (int i = 0; i <= intYmajor; ++i) {
     double y = 1000.0 / intYmajor * i;
     if (left)
-      c->line(-5, y, 0, y, kBlack, LineStyle::Solid);
+      c->line(-5 * k.x, y, 0, y, kBlack, LineStyle::Solid);
     else
-      c->line(1000, y, 1010, y, kBlack, LineStyle::Solid);
+      c->line(1000, y, 1000 + 10 * k.x, y, kBlack, LineStyle::Solid);
   }
   for (int i = 0; i <= intYmajor; ++i) {
     // The labels are spaced on 980, so the top one sits below the frame's
     // top edge instead of running into the axis title.
-    double y = 980.0 / intYmajor * i + 30;
-    c->text(left ? -100 : 1020, y, PrintText(dblYmin + i * (dblYmax - dblYmin) / intYmajor), font, kBlack);
+    double y = 1000.0 / intYmajor * i + (30 - 20.0 * i / intYmajor) * k.y;
+    c->text(left ? -100 * k.x : 1000 + 20 * k.x, y, PrintText(dblYmin + i * (dblYmax - dblYmin) / intYmajor), font,
+            kBlack);
   }
 }
 

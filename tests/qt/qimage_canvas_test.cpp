@@ -225,6 +225,41 @@ TEST(CanvasRedraw, TextWidthIsTheSameAtAnyPixelRatio) {
   EXPECT_NEAR(w2, w1, 2 * unitsPerPixel);
 }
 
+// On a large picture the tick labels stay as near the frame as on the
+// default one, instead of drifting out into the margins.
+TEST(PlotAtAnySize, TickLabelsKeepTheirDistanceFromTheFrame) {
+  test_support::Qapp();
+  struct Gaps {
+    int left, below;
+  };
+  auto gapsAt = [](int w, int h) {
+    test::TestApp t;
+    QImageCanvas canvas(w, h, 1);
+    t.app.sv.canvas = &canvas;
+    StartUp(t.app);
+    test::FillFamily(t.app, test::Family{});
+    DrawPicture(t.app);
+    const QImage img = canvas.image().convertToFormat(QImage::Format_RGB32);
+    // The frame's left and lower edges (user x = 0, y = 0).
+    const int frameX = static_cast<int>(200.0 / 1500 * w), frameTop = static_cast<int>(200.0 / 1400 * h);
+    const int frameBottom = static_cast<int>(1200.0 / 1400 * h);
+    int labelsRight = -1, labelsTop = -1;
+    for (int y = frameTop + 2; y < frameBottom - 2; ++y)
+      for (int x = 0; x < frameX - 4; ++x)
+        if (!IsWhite(img, x, y)) labelsRight = std::max(labelsRight, x);
+    // The label of the first tick, below the frame's corner.
+    for (int y = frameBottom + 20; y > frameBottom + 3; --y)
+      for (int x = frameX - 10; x < frameX + 10; ++x)
+        if (!IsWhite(img, x, y)) labelsTop = y;
+    return Gaps{frameX - labelsRight, labelsTop - frameBottom};
+  };
+  const Gaps design = gapsAt(551, 361), large = gapsAt(1600, 1000);
+  ASSERT_GT(design.left, 0);
+  ASSERT_GT(design.below, 0);
+  EXPECT_NEAR(large.left, design.left, 2);
+  EXPECT_NEAR(large.below, design.below, 2);
+}
+
 // A family of anode curves drawn through the whole pipeline, compared with a
 // reviewed picture. KELVARO_UPDATE_REFERENCE=1 writes the picture anew.
 TEST(PlotReference, FamilyOfAnodeCurvesLooksAsReviewed) {

@@ -239,7 +239,7 @@ void QuickTestWindow::buildPentode() {
       Text(d, "Nom", lx + 178, y, 42, Qt::AlignHCenter);
       box(d, r.nom, "Nominal " + f + (*r.nomUnit ? QString(" ") + r.nomUnit : QString()), r.code, lx + 178,
           y + 23, 42);
-      Text(d, r.nomUnit, lx + 222, y + 23, 44);
+      Text(d, r.nomUnit, lx + 222, y + 23, 50);
     }
     y += 48;
   }

@@ -5,8 +5,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -175,7 +175,12 @@ void PlotView::resizeEvent(QResizeEvent*) {
 }
 
 void PlotView::mousePressEvent(QMouseEvent* e) {
-  if (panning_) return e->accept();
+  if (panning_) {
+    // Other buttons wait for the pan to end; the pan's own button pressed
+    // anew means its release went elsewhere (a window came up in between).
+    if (e->button() != panButton_) return e->accept();
+    endPan();
+  }
   if (e->button() == Qt::MiddleButton ||
       (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier) &&
        !(e->modifiers() & Qt::ControlModifier))) {
@@ -202,6 +207,7 @@ void PlotView::mousePressEvent(QMouseEvent* e) {
 }
 
 void PlotView::mouseMoveEvent(QMouseEvent* e) {
+  if (panning_ && !(e->buttons() & panButton_)) endPan();
   if (panning_) {
     // The picture follows the pointer: the axes shift the other way.
     const QPointF by = toUser(panLast_, size()) - toUser(e->position(), size());

@@ -47,7 +47,6 @@ class PlotView : public QWidget {
   // how far the axes shift, in user coordinates (a drag to the right shows
   // smaller X).
   std::function<void(QPointF by)> onPan;
-  bool panning() const { return panning_; }
   int paints() const { return paints_; }
 
  protected:

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "qt/exit_after_first_paint.h"
+#include "qt/main_window.h"
 #include "qt/program.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
     }
   }
   kelvaro::qt::Program program(opt);
+  kelvaro::qt::ExitAfterFirstPaint benchmarkHook(program.mainWindow());
   program.start();
+  if (benchmarkHook.exited()) return 0;
   return qapp.exec();
 }

@@ -29,6 +29,7 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
   app.sv.clock = options_.clock ? options_.clock : &clock_;
   app.sv.msg = options_.messages ? options_.messages : &messages_;
   app.sv.dialog = options_.dialog ? options_.dialog : &dialog_;
+  tone_.setClock(app.sv.clock);
   app.sv.tone = options_.tone ? options_.tone : &tone_;
   app.sv.pump = pump_.get();
   app.sv.view = view_.get();

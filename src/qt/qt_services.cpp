@@ -3,20 +3,15 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLibrary>
 #include <QMessageBox>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
-#include <cmath>
+#include <iostream>
 
 #include "files/file_choice.h"
-
-#ifdef KELVARO_HAVE_MULTIMEDIA
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
-#endif
+#include "qt/tone/tone_module.h"
 
 namespace kelvaro::qt {
 namespace {
@@ -91,35 +86,47 @@ std::string QtFileDialog::save(const std::string& filter, const std::string& ini
   return dialog.selectedFiles().front().toStdString();
 }
 
-void QtTone::beep(int hz, int ms) {
-#ifdef KELVARO_HAVE_MULTIMEDIA
-  QAudioDevice dev = QMediaDevices::defaultAudioOutput();
-  if (!dev.isNull()) {
-    QAudioFormat fmt;
-    fmt.setSampleRate(44100);
-    fmt.setChannelCount(1);
-    fmt.setSampleFormat(QAudioFormat::Int16);
-    if (dev.isFormatSupported(fmt)) {
-      int n = 44100 * ms / 1000;
-      QByteArray pcm(n * 2, 0);
-      auto* s = reinterpret_cast<qint16*>(pcm.data());
-      for (int i = 0; i < n; ++i) s[i] = static_cast<qint16>(12000 * std::sin(2 * M_PI * hz * i / 44100.0));
-      QBuffer buf(&pcm);
-      buf.open(QIODevice::ReadOnly);
-      QAudioSink sink(dev, fmt);
-      sink.start(&buf);
-      QElapsedTimer t;
-      t.start();
-      // The tone plays on the audio thread; wait out its length (plus a little
-      // for the device to drain) without servicing the windows.
-      while (t.elapsed() < ms + 30 && sink.state() != QAudio::IdleState) QThread::msleep(5);
-      sink.stop();
-      return;
-    }
+std::filesystem::path ToneModulePath(const std::filesystem::path& program) {
+  std::error_code ec;
+  auto dir = program.parent_path();
+  auto beside = dir / KELVARO_TONE_MODULE_NAME;
+  if (std::filesystem::is_regular_file(beside, ec)) return beside;
+  return (dir / KELVARO_TONE_INSTALL_DIR / KELVARO_TONE_MODULE_NAME).lexically_normal();
+}
+
+std::filesystem::path ToneModulePath() {
+  std::error_code ec;
+  auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || !program.is_absolute()) return {};
+  return ToneModulePath(program);
+}
+
+void QtTone::load() {
+  tried_ = true;
+  if (module_.empty()) module_ = ToneModulePath();
+  // Only an absolute path: QLibrary would search the library path for a bare
+  // name.
+  if (!module_.is_absolute()) return;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(module_, ec)) return;
+  // Kept loaded for the program's life: the audio libraries start threads.
+  QLibrary lib(QString::fromStdString(module_.string()));
+  if (!lib.load()) {
+    std::cerr << "kelvaro: no sound module, the system beep instead: " << lib.errorString().toStdString() << "\n";
+    return;
   }
-#endif
+  play_ = reinterpret_cast<TonePlayFunction>(lib.resolve(kTonePlaySymbol));
+  if (!play_) std::cerr << "kelvaro: " << module_.string() << " has no tone, the system beep instead\n";
+}
+
+void QtTone::beep(int hz, int ms) {
+  if (!tried_) load();
+  if (play_ && play_(hz, ms)) return;
   QApplication::beep();
-  QThread::msleep(static_cast<unsigned long>(ms));
+  if (clock_)
+    clock_->sleepMs(ms);
+  else
+    QThread::msleep(static_cast<unsigned long>(ms));
 }
 
 void QtEventPump::processEvents() {

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 
 #include "platform/services.h"
@@ -39,12 +40,35 @@ class QtFileDialog : public IFileDialog {
   std::string save(const std::string& filter, const std::string& initialDir) override;
 };
 
-// A sine tone through Qt Multimedia when an audio output exists, else the
-// system beep. Blocks for the tone's duration, as the sweep's end expects.
+// A sine tone from the sound module (kelvaro_tone, Qt Multimedia) when it is
+// there and an audio output takes the tone, else the system beep. Blocks for
+// the tone's duration, as the sweep's end expects. The module is loaded at
+// the first beep, not at start-up.
 class QtTone : public ITone {
  public:
+  // `module`: the sound module's file, empty = ToneModulePath(). `clock`
+  // waits out the system beep (null = the real time).
+  explicit QtTone(std::filesystem::path module = {}, IClock* clock = nullptr)
+      : module_(std::move(module)), clock_(clock) {}
   void beep(int hz, int ms) override;
+  void setClock(IClock* clock) { clock_ = clock; }
+  // After the first beep: whether the module was loaded.
+  bool moduleLoaded() const { return play_ != nullptr; }
+
+ private:
+  void load();
+  std::filesystem::path module_;
+  IClock* clock_;
+  bool tried_ = false;
+  int (*play_)(int hz, int ms) = nullptr;
 };
+
+// Where the sound module is for the program file `program`: beside it in the
+// build folder, else in the installed package's library folder.
+std::filesystem::path ToneModulePath(const std::filesystem::path& program);
+// The same for this process's own file (never a search path or the working
+// directory); empty when the file cannot be told.
+std::filesystem::path ToneModulePath();
 
 // Shows the current control data, then processes pending window events.
 class QtEventPump : public IEventPump {

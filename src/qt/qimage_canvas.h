@@ -2,13 +2,21 @@
 // The plot surface on a QImage: keeps its picture between redraws (so "Keep
 // Plot" draws over the old one) and saves it as a Windows bitmap. Lines and
 // circles are set pixel by pixel (a redraw after every measured point has a
-// few thousand of them); text goes through QPainter.
+// few thousand of them); text goes through QPainter, each string laid out
+// once and kept. Clearing refills only the blocks of pixels drawn on since
+// the last clear: a plot is mostly paper, and at 2x a whole fill was most of
+// the time of a redraw.
 #pragma once
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "platform/services.h"
@@ -53,40 +61,75 @@ class QImageCanvas : public PlotCanvas {
   static QFont resolveFont(const PlotFont& font);
 
  private:
+  // A plot font as this picture draws it: resolved and scaled once.
+  struct FontEntry {
+    QFont font;
+    double ascent = 0;
+  };
+  // A string laid out in one font, with the box its ink may cover relative
+  // to the upper-left corner of its cell, in device pixels.
+  struct TextEntry {
+    QStaticText layout;
+    QRectF ink;
+  };
+  using FontKey = std::tuple<std::string, double, bool>;
+
   QPainter& painter();
+  const FontEntry& fontFor(const PlotFont& font);
   QPointF toPixel(double x, double y) const;
   void finish();
-  // Direct access to the pixels; ends any painting first.
+  // Direct access to the pixels, for as long as no copy of the picture is
+  // held (a copy is detached from first, painting ended).
+  QRgb* writable();
+  // The same for drawing: the window is told a new picture starts.
   QRgb* pixels();
   void touch();
-  void plot(QRgb* px, int x, int y, QRgb c) const {
-    if (x >= 0 && y >= 0 && x < width_ && y < height_) px[y * stride_ + x] = c;
+  void plot(QRgb* px, int x, int y, QRgb c) {
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) {
+      inkBlock(y, x >> kBlockShift);
+      px[y * stride_ + x] = c;
+    }
   }
   // A dot of a one-pixel line: pen_ x pen_ device pixels.
-  void dot(QRgb* px, int x, int y, QRgb c) const {
+  void dot(QRgb* px, int x, int y, QRgb c) {
     if (pen_ == 1) return plot(px, x, y, c);
     for (int j = 0; j < pen_; ++j)
       for (int i = 0; i < pen_; ++i) plot(px, x + i, y + j, c);
   }
+  // Notes that block b of image line y is drawn on.
+  void inkBlock(int y, int b) {
+    inked_[static_cast<std::size_t>(y) * inkWords_ + (b >> 6)] |= std::uint64_t{1} << (b & 63);
+  }
+  void inkRect(int x0, int y0, int x1, int y1);
+  // Pixels x0 .. x1 of image line y in one colour, clipped to the picture.
+  void span(QRgb* px, int y, int x0, int x1, QRgb c);
+  // Pixels per block of the ink map: 16, one cache line of the picture.
+  static constexpr int kBlockShift = 4;
 
   QImage image_;
+  QRgb* bits_ = nullptr;
   std::unique_ptr<QPainter> painter_;
   double left_ = 0, top_ = 0, right_ = 1, bottom_ = 1;
-  PlotFont lastFont_;
-  QFont font_;
-  double ascent_ = 0;
-  bool fontValid_ = false;
+  std::map<FontKey, FontEntry> fonts_;
+  QHash<QString, TextEntry> texts_;  // by font and string
   bool dirty_ = false;
   int stride_ = 0;  // pixels per image line
   int width_ = 0, height_ = 0;  // device pixels
   QSize logical_;
   double dpr_ = 1;
   int pen_ = 1;  // device pixels across a one-pixel line
-  struct MaskPixel {
-    int dx, dy;
-    bool outline;
+  // A bit for each block of pixels drawn on since the picture was last
+  // ground_ all over, inkWords_ words to an image line.
+  std::vector<std::uint64_t> inked_;
+  int inkWords_ = 0;
+  QRgb ground_ = 0;
+  // A marker of the last size drawn, row by row: the disc from x0 to x1 in
+  // the outline colour, its inside from f0 to f1 (empty when f0 > f1) in the
+  // fill colour, relative to the centre pixel.
+  struct MaskRow {
+    int dy, x0, x1, f0, f1;
   };
-  std::vector<MaskPixel> mask_;  // the last circle size drawn
+  std::vector<MaskRow> mask_;
   double maskRadius_ = -1;
 };
 

@@ -156,6 +156,75 @@ TEST_F(CanvasFixture, TellsTheWindowWhenANewPictureStarts) {
   EXPECT_EQ(changes, 2);
 }
 
+// Everything a picture may hold, in two arrangements: grid runs, a dashed
+// diagonal leaving the picture, markers cut by its edge, text running off it.
+void DrawFirst(QImageCanvas& c) {
+  c.setScale(-200, 1200, 1300, -200);
+  for (int i = 0; i <= 10; ++i) {
+    c.line(i * 100, 0, i * 100, 1000, kGreen, LineStyle::Solid);
+    c.line(0, i * 100, 1000, i * 100, kGreen, LineStyle::Solid);
+  }
+  c.line(-300, -300, 1500, 1400, kRed, LineStyle::DashDot);
+  c.circle(-200, 1200, 40, kBlack, kRed);
+  c.circle(600, 300, 15, kBlue, kWhite);
+  c.text(1100, 1150, "Kelvaro V6.1 with a long title", PlotFont{}, kBlue);
+  c.text(-190, 500, "Ia (mA)", PlotFont{"MS Sans Serif", 12, true}, kBlack);
+}
+void DrawSecond(QImageCanvas& c) {
+  c.setScale(-100, 1100, 1200, -100);
+  c.line(0, 0, 1000, 1000, kBlack, LineStyle::Solid);
+  c.circle(300, 700, 25, kRed, kGreen);
+  c.text(400, 50, "Va (V)", PlotFont{}, kBlack);
+}
+
+// Clearing wipes only what was drawn; a redraw over an old picture must still
+// come out exactly as on a new canvas, and a copy taken of the old picture
+// (an export, a saved file) must stay as it was.
+TEST(CanvasRedraw, RedrawOverAnOldPictureEqualsAFreshOne) {
+  test_support::Qapp();
+  struct Case {
+    int w, h;
+    double dpr;
+  };
+  for (Case k : {Case{551, 361, 1}, {551, 361, 2}, {1600, 1000, 2}}) {
+    SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << " at " << k.dpr);
+    QImageCanvas fresh(k.w, k.h, k.dpr);
+    DrawSecond(fresh);
+    const QImage expected = fresh.image().copy();
+    QImageCanvas first(k.w, k.h, k.dpr);
+    DrawFirst(first);
+    const QImage firstPicture = first.image().copy();
+
+    QImageCanvas c(k.w, k.h, k.dpr);
+    DrawFirst(c);
+    const QImage held = c.image();
+    c.clear(kWhite);
+    DrawSecond(c);
+    EXPECT_TRUE(c.image() == expected);
+    EXPECT_TRUE(held == firstPicture);
+
+    // Through another ground colour and back.
+    c.clear(kBlack);
+    EXPECT_EQ(c.image().pixel(k.w / 2, k.h / 2), qRgb(0, 0, 0));
+    c.clear(kWhite);
+    DrawSecond(c);
+    EXPECT_TRUE(c.image() == expected);
+    c.clear(kWhite);
+    EXPECT_TRUE(Ink(c.image()).isNull());
+  }
+}
+
+TEST(CanvasRedraw, TextWidthIsTheSameAtAnyPixelRatio) {
+  test_support::Qapp();
+  QImageCanvas one(551, 361, 1), two(551, 361, 2);
+  for (QImageCanvas* c : {&one, &two}) c->setScale(-200, 1200, 1300, -200);
+  const PlotFont font;
+  const double unitsPerPixel = 1500.0 / 551;
+  const double w1 = one.textWidth("Anode Voltage (V)", font), w2 = two.textWidth("Anode Voltage (V)", font);
+  EXPECT_GT(w1, 40 * unitsPerPixel);
+  EXPECT_NEAR(w2, w1, 2 * unitsPerPixel);
+}
+
 // A family of anode curves drawn through the whole pipeline, compared with a
 // reviewed picture. KELVARO_UPDATE_REFERENCE=1 writes the picture anew.
 TEST(PlotReference, FamilyOfAnodeCurvesLooksAsReviewed) {

@@ -29,13 +29,26 @@ struct Ranges {
   double x0, x1, y10, y11, y20, y21;
 };
 
+// What each axis may show: X within the measurement type's limits, Y from
+// its default minimum up to what the Y fields accept.
+struct Allowed {
+  double lowest, highest;
+};
+Allowed AllowedX(const GraphSettings& g) { return {g.dblXminLimit, g.dblXmaxLimit}; }
+Allowed AllowedY1(const GraphSettings& g) { return {g.dblY1minDef, 1000000}; }
+Allowed AllowedY2(const GraphSettings& g) { return {g.dblY2minDef, 1000000}; }
+
+// Zoomed ranges cut to what the axes allow; false when one has nothing left.
+bool FitAll(const GraphSettings& g, Ranges& r) {
+  const Allowed x = AllowedX(g), y1 = AllowedY1(g), y2 = AllowedY2(g);
+  return Fit(r.x0, r.x1, x.lowest, x.highest) && Fit(r.y10, r.y11, y1.lowest, y1.highest) &&
+         Fit(r.y20, r.y21, y2.lowest, y2.highest);
+}
+
 // Applies new ranges with every axis Manual, through the controls so the next
 // redraw reads them back.
-bool Apply(App& app, PlotZoom& zoom, Ranges r) {
+void Apply(App& app, PlotZoom& zoom, const Ranges& r) {
   auto& g = app.st.graph;
-  if (!Fit(r.x0, r.x1, g.dblXminLimit, g.dblXmaxLimit) || !Fit(r.y10, r.y11, g.dblY1minDef, 1000000) ||
-      !Fit(r.y20, r.y21, g.dblY2minDef, 1000000))
-    return false;
   if (!zoom.before) zoom.before = Current(g);
   auto& f = app.ui.Form1;
   g.intXScale = g.intY1Scale = g.intY2Scale = 1;
@@ -48,7 +61,33 @@ bool Apply(App& app, PlotZoom& zoom, Ranges r) {
   g.dblY2max = r.y21;
   UpdateGraphFields(app);
   Redraw(app);
-  return true;
+}
+
+// How far, in plot units, a range may shift towards smaller values (down,
+// <= 0) and larger ones (up, >= 0) and stay allowed. A range already beyond a
+// limit may come back but not go further out.
+struct Room {
+  double down, up;
+};
+Room RoomOf(double min, double max, Allowed a) {
+  const double w = max - min;
+  if (!(w > 0) || !std::isfinite(w)) return {0, 0};
+  return {std::min(0.0, (a.lowest - min) / w * 1000), std::max(0.0, (a.highest - max) / w * 1000)};
+}
+
+// The range shifted by u plot units, kept to the room it has; one that
+// reaches a limit ends on it exactly.
+void Shift(double u, Allowed a, double& min, double& max) {
+  const Room room = RoomOf(min, max, a);
+  double by = u / 1000 * (max - min);
+  if (room.down < 0 && u <= room.down)
+    by = a.lowest - min;
+  else if (room.up > 0 && u >= room.up)
+    by = a.highest - max;
+  else if (u < room.down || u > room.up)
+    by = 0;
+  min += by;
+  max += by;
 }
 
 }  // namespace
@@ -59,10 +98,12 @@ bool ZoomToRect(App& app, PlotZoom& zoom, double x0, double y0, double x1, doubl
   double uy0 = cut(std::min(y0, y1)), uy1 = cut(std::max(y0, y1));
   if (ux1 - ux0 < 10 || uy1 - uy0 < 10) return false;
   const auto& g = app.st.graph;
-  return Apply(app, zoom,
-               {ValueAt(ux0, g.dblXmin, g.dblXmax), ValueAt(ux1, g.dblXmin, g.dblXmax),
-                ValueAt(uy0, g.dblY1min, g.dblY1max), ValueAt(uy1, g.dblY1min, g.dblY1max),
-                ValueAt(uy0, g.dblY2min, g.dblY2max), ValueAt(uy1, g.dblY2min, g.dblY2max)});
+  Ranges r{ValueAt(ux0, g.dblXmin, g.dblXmax), ValueAt(ux1, g.dblXmin, g.dblXmax),
+           ValueAt(uy0, g.dblY1min, g.dblY1max), ValueAt(uy1, g.dblY1min, g.dblY1max),
+           ValueAt(uy0, g.dblY2min, g.dblY2max), ValueAt(uy1, g.dblY2min, g.dblY2max)};
+  if (!FitAll(g, r)) return false;
+  Apply(app, zoom, r);
+  return true;
 }
 
 bool ZoomAbout(App& app, PlotZoom& zoom, double x, double y, double factor) {
@@ -77,7 +118,33 @@ bool ZoomAbout(App& app, PlotZoom& zoom, double x, double y, double factor) {
   about(x, g.dblXmin, g.dblXmax, r.x0, r.x1);
   about(y, g.dblY1min, g.dblY1max, r.y10, r.y11);
   about(y, g.dblY2min, g.dblY2max, r.y20, r.y21);
-  return Apply(app, zoom, r);
+  if (!FitAll(g, r)) return false;
+  Apply(app, zoom, r);
+  return true;
+}
+
+bool PanBy(App& app, PlotZoom& zoom, double dx, double dy) {
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
+  const auto& g = app.st.graph;
+  // The drawn Y axes stop together; an axis not drawn follows as far as its
+  // own limits let it.
+  const bool y1Drawn = g.intY1Var != 0 || g.intY2Var == 0, y2Drawn = g.intY2Var != 0 || g.intY1Var == 0;
+  Room joint{-HUGE_VAL, HUGE_VAL};
+  for (auto [drawn, room] : {std::pair{y1Drawn, RoomOf(g.dblY1min, g.dblY1max, AllowedY1(g))},
+                             std::pair{y2Drawn, RoomOf(g.dblY2min, g.dblY2max, AllowedY2(g))}}) {
+    if (!drawn) continue;
+    joint.down = std::max(joint.down, room.down);
+    joint.up = std::min(joint.up, room.up);
+  }
+  const double uy = std::clamp(dy, joint.down, joint.up);
+  Ranges r{g.dblXmin, g.dblXmax, g.dblY1min, g.dblY1max, g.dblY2min, g.dblY2max};
+  Shift(dx, AllowedX(g), r.x0, r.x1);
+  Shift(uy, AllowedY1(g), r.y10, r.y11);
+  Shift(uy, AllowedY2(g), r.y20, r.y21);
+  if (r.x0 == g.dblXmin && r.y10 == g.dblY1min && r.y20 == g.dblY2min) return false;
+  // Every width stays as it was, also of a range that began beyond a limit.
+  Apply(app, zoom, r);
+  return true;
 }
 
 bool ResetZoom(App& app, PlotZoom& zoom) {

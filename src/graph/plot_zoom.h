@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Zooming the plot: a rectangle or the mouse wheel switch the axes to Manual
-// with new limits (so "Auto" and "Track" bring the scaling back), and the
-// scaling from before the first zoom can be restored.
+// Zooming and panning the plot: a rectangle, the mouse wheel or a pan switch
+// the axes to Manual with new limits (so "Auto" and "Track" bring the scaling
+// back), and the scaling from before the first zoom or pan can be restored.
 #pragma once
 #include <optional>
 
@@ -16,7 +16,7 @@ struct PlotScaling {
 };
 
 struct PlotZoom {
-  std::optional<PlotScaling> before;  // the scaling before the first zoom
+  std::optional<PlotScaling> before;  // the scaling before the first zoom or pan
 };
 
 // Zooms X and both Y axes into the rectangle between two points given in
@@ -27,7 +27,15 @@ bool ZoomToRect(App& app, PlotZoom& zoom, double x0, double y0, double x1, doubl
 // Zooms all axes about the point (x, y) in user coordinates by `factor`
 // (below 1 zooms in). Nothing outside the plot square.
 bool ZoomAbout(App& app, PlotZoom& zoom, double x, double y, double factor);
-// Restores the scaling from before the first zoom; false when not zoomed.
+// Shifts the X range by dx and both Y ranges by dy, given in user coordinates
+// of the plot square (1000 is a whole range; positive shows larger values).
+// A shift stops where an axis would leave its allowed limits; the two Y axes
+// stop together while both are drawn, so their curves keep moving as one
+// picture. True when anything moved; a pan that can move nothing changes
+// nothing.
+bool PanBy(App& app, PlotZoom& zoom, double dx, double dy);
+// Restores the scaling from before the first zoom or pan; false when there
+// was none.
 bool ResetZoom(App& app, PlotZoom& zoom);
 
 }  // namespace kelvaro

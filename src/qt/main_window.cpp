@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -174,6 +175,23 @@ void PlotView::resizeEvent(QResizeEvent*) {
 }
 
 void PlotView::mousePressEvent(QMouseEvent* e) {
+  if (panning_) {
+    // Other buttons wait for the pan to end; the pan's own button pressed
+    // anew means its release went elsewhere (a window came up in between).
+    if (e->button() != panButton_) return e->accept();
+    endPan();
+  }
+  if (e->button() == Qt::MiddleButton ||
+      (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier) &&
+       !(e->modifiers() & Qt::ControlModifier))) {
+    // A pan, not a cursor click: the cursor stays where it is.
+    panning_ = true;
+    panButton_ = e->button();
+    panLast_ = e->position();
+    setCursor(Qt::ClosedHandCursor);
+    e->accept();
+    return;
+  }
   if (e->button() == Qt::RightButton ||
       (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier))) {
     // A zoom rectangle, not a cursor click.
@@ -189,6 +207,15 @@ void PlotView::mousePressEvent(QMouseEvent* e) {
 }
 
 void PlotView::mouseMoveEvent(QMouseEvent* e) {
+  if (panning_ && !(e->buttons() & panButton_)) endPan();
+  if (panning_) {
+    // The picture follows the pointer: the axes shift the other way.
+    const QPointF by = toUser(panLast_, size()) - toUser(e->position(), size());
+    panLast_ = e->position();
+    if (!by.isNull() && onPan) onPan(by);
+    e->accept();
+    return;
+  }
   if (!banding_) return QWidget::mouseMoveEvent(e);
   bandTo_ = e->position();
   update();
@@ -212,7 +239,33 @@ void PlotView::wheelEvent(QWheelEvent* e) {
   e->accept();
 }
 
+void PlotView::keyPressEvent(QKeyEvent* e) {
+  // A tenth of the plot square per press.
+  if (e->modifiers() & ~Qt::KeypadModifier) return QWidget::keyPressEvent(e);
+  QPointF by;
+  switch (e->key()) {
+    case Qt::Key_Left: by = {-100, 0}; break;
+    case Qt::Key_Right: by = {100, 0}; break;
+    case Qt::Key_Up: by = {0, 100}; break;
+    case Qt::Key_Down: by = {0, -100}; break;
+    default: return QWidget::keyPressEvent(e);
+  }
+  if (onPan) onPan(by);
+  e->accept();
+}
+
+void PlotView::endPan() {
+  panning_ = false;
+  panButton_ = Qt::NoButton;
+  unsetCursor();
+}
+
 void PlotView::mouseReleaseEvent(QMouseEvent* e) {
+  if (panning_) {
+    if (e->button() == panButton_) endPan();
+    e->accept();
+    return;
+  }
   if (banding_) {
     banding_ = false;
     bandTo_ = e->position();

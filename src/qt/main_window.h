@@ -42,6 +42,11 @@ class PlotView : public QWidget {
   std::function<void(QPointF from, QPointF to)> onZoomRect;
   std::function<void(QPointF at, double factor)> onWheel;
   std::function<void()> onResetZoom;
+  // Pan: a drag with the middle button (or Shift and the left one) moves the
+  // picture with the pointer, the arrow keys by a tenth of the plot. Gives
+  // how far the axes shift, in user coordinates (a drag to the right shows
+  // smaller X).
+  std::function<void(QPointF by)> onPan;
   int paints() const { return paints_; }
 
  protected:
@@ -52,12 +57,18 @@ class PlotView : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  void endPan();
+
   std::function<const QImage*()> image_;
   bool pressed_ = false;
   bool banding_ = false;
   QPointF bandFrom_, bandTo_;
+  bool panning_ = false;
+  Qt::MouseButton panButton_ = Qt::NoButton;
+  QPointF panLast_;
   int paints_ = 0;
 };
 

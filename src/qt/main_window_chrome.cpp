@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's menu bar, shortcuts, status bar, resizing, zoom, copy,
-// print and recent set-ups. The designed controls stay where build() puts
-// them; this only adds around them.
+// The main window's menu bar, shortcuts, status bar, resizing, zoom and pan,
+// copy, print and recent set-ups. The designed controls stay where build()
+// puts them; this only adds around them.
 #include "qt/main_window_chrome.h"
 
 #include <QAbstractButton>
@@ -256,6 +256,7 @@ void MainWindow::connectChrome() {
     act([this, &app, at, factor] { ZoomAbout(app, chrome_->zoom, at.x(), at.y(), factor); });
   };
   plot_->onResetZoom = [this] { resetZoom(); };
+  plot_->onPan = [this, &app](QPointF by) { act([this, &app, by] { PanBy(app, chrome_->zoom, by.x(), by.y()); }); };
 
   if (program_.options().rememberWindow) {
     auto s = SettingsOf(program_.options());

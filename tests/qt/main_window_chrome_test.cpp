@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window around its design: resizing, zoom, menus and shortcuts,
+// The main window around its design: resizing, zoom and pan, menus and shortcuts,
 // the status bar, copy and print, the place kept across runs.
 #include <gtest/gtest.h>
 
@@ -105,6 +105,15 @@ TEST(MainWindowResize, SizeAndPlaceAreKeptAcrossRuns) {
   run([](MainWindow& w) { EXPECT_EQ(w.size(), QSize(1500, 1000)); });
 }
 
+// A mouse event on the plot at a place given in plot units (0..1000 across
+// the square).
+void PlotMouse(PlotView* plot, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  const QPointF px((at.x() + 200) * plot->width() / 1500.0, (1200 - at.y()) * plot->height() / 1400.0);
+  QMouseEvent e(type, px, plot->mapToGlobal(px), button, held, mods);
+  QCoreApplication::sendEvent(plot, &e);
+}
+
 struct Zoom : ::testing::Test {
   void SetUp() override {
     test::FillFamily(h.app(), test::Family{});
@@ -112,19 +121,12 @@ struct Zoom : ::testing::Test {
     Redraw(h.app());
     Pump();
   }
-  // A press, a move and a release on the plot at two places given in plot
-  // units (0..1000 across the square).
+  // A press, a move and a release on the plot at two places.
   void drag(QPointF from, QPointF to, Qt::MouseButton button, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     auto* plot = h.window()->plot();
-    auto px = [&](QPointF u) {
-      return QPointF((u.x() + 200) * plot->width() / 1500.0, (1200 - u.y()) * plot->height() / 1400.0);
-    };
-    QMouseEvent press(QEvent::MouseButtonPress, px(from), plot->mapToGlobal(px(from)), button, button, mods);
-    QCoreApplication::sendEvent(plot, &press);
-    QMouseEvent move(QEvent::MouseMove, px(to), plot->mapToGlobal(px(to)), Qt::NoButton, button, mods);
-    QCoreApplication::sendEvent(plot, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, px(to), plot->mapToGlobal(px(to)), button, Qt::NoButton, mods);
-    QCoreApplication::sendEvent(plot, &release);
+    PlotMouse(plot, QEvent::MouseButtonPress, from, button, button, mods);
+    PlotMouse(plot, QEvent::MouseMove, to, Qt::NoButton, button, mods);
+    PlotMouse(plot, QEvent::MouseButtonRelease, to, button, Qt::NoButton, mods);
     Pump();
   }
   Harness h;
@@ -178,6 +180,81 @@ TEST_F(Zoom, WheelZoomsAboutThePointerAndDoubleRightClickRestores) {
   Pump();
   EXPECT_EQ(g.intXScale, 0);
   EXPECT_DOUBLE_EQ(g.dblXmax, x1);
+}
+
+TEST(Pan, MiddleOrShiftDragPansLiveAndLeavesTheCursorWhereItIs) {
+  // A real sweep on the simulator, so that the clicks, which commit the
+  // fields, find the set-up they show: Vg -10..0 V, three curves.
+  Harness h;
+  h.type("txtVar2", "100 150 200");
+  h.enter("txtVar2");
+  h.click("cmdMeasStart");
+  h.click("cmdMeasStart");
+  Pump();
+  ASSERT_GT(h.app().st.mx(30, 0), 0) << (h.msg.shown.empty() ? "" : h.msg.shown[0].text);
+  GraphSettings& g = h.app().st.graph;
+  const double x0 = g.dblXmin, x1 = g.dblXmax, y0 = g.dblY1min, y1 = g.dblY1max;
+  ASSERT_EQ(g.intXScale, 0);
+  auto* plot = h.window()->plot();
+  const auto& cursor = h.app().st.cursor;
+  for (auto [button, mods] : {std::pair{Qt::MiddleButton, Qt::KeyboardModifiers(Qt::NoModifier)},
+                              std::pair{Qt::LeftButton, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+    // A plain left click places the cursor on the plot.
+    h.click(plot, plot->rect().center());
+    ASSERT_TRUE(cursor.blnCursor);
+    const int cx = cursor.intCursorX, cy = cursor.intCursorY;
+
+    // Grab the picture and carry it right and down in two steps: the axes
+    // follow at every step, towards smaller X and larger Y.
+    PlotMouse(plot, QEvent::MouseButtonPress, {500, 500}, button, button, mods);
+    EXPECT_EQ(plot->cursor().shape(), Qt::ClosedHandCursor);
+    const int paints = plot->paints();
+    PlotMouse(plot, QEvent::MouseMove, {550, 450}, Qt::NoButton, button, mods);
+    Pump();
+    EXPECT_EQ(g.intXScale, 1);
+    EXPECT_EQ(g.intY1Scale, 1);
+    EXPECT_NEAR(g.dblXmin, x0 - (x1 - x0) / 20, 1e-6);
+    EXPECT_GT(plot->paints(), paints) << "the picture follows the drag";
+    PlotMouse(plot, QEvent::MouseMove, {600, 400}, Qt::NoButton, button, mods);
+    PlotMouse(plot, QEvent::MouseButtonRelease, {600, 400}, button, Qt::NoButton, mods);
+    Pump();
+    EXPECT_NE(plot->cursor().shape(), Qt::ClosedHandCursor);
+    EXPECT_NEAR(g.dblXmin, x0 - (x1 - x0) / 10, 1e-6);
+    EXPECT_NEAR(g.dblXmax, x1 - (x1 - x0) / 10, 1e-6);
+    EXPECT_NEAR(g.dblY1min, y0 + (y1 - y0) / 10, 1e-6);
+    EXPECT_EQ(h.find<QComboBox>("cboY1Scale")->currentIndex(), 1);
+    EXPECT_EQ(h.find<QLineEdit>("txtXmin")->text().toStdString(), FieldText(g.dblXmin));
+    // The pan neither placed nor moved the cursor.
+    EXPECT_TRUE(cursor.blnCursor);
+    EXPECT_EQ(cursor.intCursorX, cx);
+    EXPECT_EQ(cursor.intCursorY, cy);
+    EXPECT_TRUE(h.msg.shown.empty()) << h.msg.shown[0].text;
+    if (button == Qt::MiddleButton) h.screenshot("main_window_panned.png");
+    h.window()->resetZoom();
+    Pump();
+    EXPECT_EQ(g.intXScale, 0);
+    EXPECT_DOUBLE_EQ(g.dblXmin, x0);
+    EXPECT_DOUBLE_EQ(g.dblY1max, y1);
+  }
+
+  // The arrow keys on the focused plot pan by a tenth; where an axis is at
+  // its limit nothing changes, not even the scaling mode.
+  plot->setFocus(Qt::MouseFocusReason);
+  h.key(plot, Qt::Key_Down);
+  Pump();
+  EXPECT_EQ(g.intXScale, 0) << "Y1 is at its minimum already";
+  EXPECT_DOUBLE_EQ(g.dblY1min, y0);
+  h.key(plot, Qt::Key_Left);
+  Pump();
+  EXPECT_EQ(g.intXScale, 1);
+  EXPECT_NEAR(g.dblXmin, x0 - (x1 - x0) / 10, 1e-9);
+  h.key(plot, Qt::Key_Up);
+  Pump();
+  EXPECT_NEAR(g.dblY1min, y0 + (y1 - y0) / 10, 1e-9);
+  // A plain left click still moves the cursor.
+  h.click(plot, QPoint(plot->width() * 3 / 5, plot->height() / 2));
+  EXPECT_TRUE(cursor.blnCursor);
+  EXPECT_NEAR(cursor.intCursorX, 0.6 * 1500 - 200, 3);
 }
 
 std::string Shell(const std::string& command) {

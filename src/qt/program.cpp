@@ -139,7 +139,10 @@ QWidget* Program::window(const std::string& formName) const {
 
 void Program::syncWindows() {
   for (auto& [name, w] : windows_) {
-    if (w.state->loaded && !w.widget) {
+    // A window loaded but hidden (the debug window from start-up on) is
+    // built when it is first shown: until then its controls' data is all
+    // there is of it, and start-up does not wait for widgets nobody sees.
+    if (w.state->loaded && w.state->visible && !w.widget) {
       w.widget = w.factory(*this);
     } else if (!w.state->loaded && w.widget) {
       unregisterForm(name);

@@ -150,10 +150,12 @@ TEST(CalibrationWindowQt, SlidersBoxesAndButtonsReachTheRecord) {
 
 TEST(DebugWindowQt, HiddenAtStartShownInFrontAndFollowsThePing) {
   Running r;
-  QWidget* w = r.program->window("frmCom");
-  ASSERT_NE(w, nullptr);  // loaded at start-up
-  EXPECT_FALSE(w->isVisible());
+  // Loaded at start-up, hidden: its widgets are built when it is first shown.
+  EXPECT_TRUE(r.program->app.ui.frmCom.window.loaded);
+  EXPECT_EQ(r.program->window("frmCom"), nullptr);
   r.press("cmdDebugCom");
+  QWidget* w = r.program->window("frmCom");
+  ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(w->windowTitle(), "Communications");

@@ -1,10 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graph/axes.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 #include "common/number_text.h"
 #include "graph/curves.h"
 
 namespace kelvaro {
+
+double TickValue(double lo, double hi, int intervals, int i) {
+  const double v = lo + i * (hi - lo) / intervals;
+  if (!std::isfinite(v)) return v;
+  // The sum leaves a few units of the last place behind (-0.6 becomes
+  // -0.600000000000001 after a pan), which 15 printed digits would show: the
+  // fewest digits that give the value within that noise are printed instead.
+  const double noise = 8 * DBL_EPSILON * std::max({std::fabs(lo), std::fabs(hi), std::fabs(v)});
+  char buf[32];
+  for (int digits = 1; digits < 15; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    const double r = std::strtod(buf, nullptr);
+    if (std::fabs(r - v) <= noise) return r;
+  }
+  return v;
+}
 
 // Ticks, tick labels and axis names keep their distance from the frame in
 // pixels on a picture of any size: their offsets are the ones of the
@@ -23,7 +45,7 @@ void Xaxis(App& app, const std::string& strXname, double dblXmin, double dblXmax
   }
   for (int i = 0; i <= intXmajor; ++i) {
     double x = 1000.0 / intXmajor * i;
-    c->text(x - 15 * k.x, -20 * k.y, PrintText(dblXmin + i * (dblXmax - dblXmin) / intXmajor), font, kBlack);
+    c->text(x - 15 * k.x, -20 * k.y, PrintText(TickValue(dblXmin, dblXmax, intXmajor, i)), font, kBlack);
   }
 }
 
@@ -47,7 +69,7 @@ void Yaxis(App& app, const std::string& strYname, double dblYmin, double dblYmax
     // The labels are spaced on 980, so the top one sits below the frame's
     // top edge instead of running into the axis title.
     double y = 1000.0 / intYmajor * i + (30 - 20.0 * i / intYmajor) * k.y;
-    c->text(left ? -100 * k.x : 1000 + 20 * k.x, y, PrintText(dblYmin + i * (dblYmax - dblYmin) / intYmajor), font,
+    c->text(left ? -100 * k.x : 1000 + 20 * k.x, y, PrintText(TickValue(dblYmin, dblYmax, intYmajor, i)), font,
             kBlack);
   }
 }

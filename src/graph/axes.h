@@ -8,6 +8,9 @@
 
 namespace kelvaro {
 
+// Tick i of `intervals` between lo and hi, as its label prints it: without
+// the rounding noise of the sum in its last digits.
+double TickValue(double lo, double hi, int intervals, int i);
 void Xaxis(App& app, const std::string& strXname, double dblXmin, double dblXmax, int intXmajor);
 // strlorr is "left" or "right"; nothing is drawn when intGo <= 0.
 void Yaxis(App& app, const std::string& strYname, double dblYmin, double dblYmax, int intYmajor,

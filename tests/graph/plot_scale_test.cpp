@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "common/number_text.h"
+#include "graph/axes.h"
 #include "graph/plot_scale.h"
 
 namespace kelvaro {
@@ -113,6 +115,24 @@ TEST(IntScale, DegenerateRangeDoesNotDivide) {
   EXPECT_EQ(intScale(4, 5, 5), 0);
   EXPECT_TRUE(blnCheckPoint(5, 5, 5));
   EXPECT_FALSE(blnCheckPoint(5.1, 5, 5));
+}
+
+// Tick labels after a pan or zoom: the noise of the sum is not printed, a
+// value that really has 15 digits still is.
+TEST(TickValue, LabelsLeaveOutTheRoundingNoiseOfTheSum) {
+  struct Case {
+    double lo, hi;
+    int n, i;
+    const char* label;
+  };
+  for (Case c : {Case{-4.6, -0.6, 10, 10, "-.6 "}, {-4.6, -0.6, 10, 3, "-3.4 "}, {0.1, 0.7, 6, 2, " .3 "},
+                 {0, 300, 6, 3, " 150 "}, {0, 1, 3, 1, " .333333333333333 "}, {-1e-9, 2e-9, 3, 2, " .000000001 "},
+                 {0, 0, 4, 2, " 0 "}}) {
+    const double naive = c.lo + c.i * (c.hi - c.lo) / c.n;
+    const double v = TickValue(c.lo, c.hi, c.n, c.i);
+    EXPECT_EQ(PrintText(v), c.label) << c.lo << ".." << c.hi << " tick " << c.i << " of " << c.n;
+    EXPECT_NEAR(v, naive, 1e-12 * std::max(1.0, std::fabs(naive)));
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up to the first painted window, from spawn to exit: the program on
-// the simulated instrument (started as scripts/run starts it) beside the
-// smallest Qt Widgets window built the same way (bench_minimal_window). Both
-// end right after their first paint (KELVARO_EXIT_AFTER_FIRST_PAINT).
+// Start-up to the first painted window, from spawn to the end of the first
+// paint pass: the program on the simulated instrument (started as scripts/run
+// starts it) beside the smallest Qt Widgets window built the same way
+// (bench_minimal_window), and beside a window of plain Qt widgets as many and
+// of the kinds the main window has (bench_minimal_window --like-main), which
+// shows what the toolkit alone needs for such a window. All end right after
+// their first paint (KELVARO_EXIT_AFTER_FIRST_PAINT) and say when it is over
+// through a pipe (KELVARO_FIRST_PAINT_FD).
 // Target: the program's median at most 1.5 x the minimal window's.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -28,17 +32,23 @@ struct Sandbox {
   std::string config = (dir.path() / "config").string();
 };
 
-// Seconds from spawn to exit; negative when the program failed.
+// Seconds from spawn to the end of the first paint; negative when the
+// program failed or never said it had painted.
 double TimedRun(const Sandbox& box, const char* program, std::vector<std::string> args) {
   args.insert(args.begin(), program);
+  int painted[2];
+  if (::pipe(painted) != 0) return -1;
+  const std::string fd = std::to_string(painted[1]);
   auto begin = std::chrono::steady_clock::now();
   pid_t pid = ::fork();
   if (pid == 0) {
+    ::close(painted[0]);
     if (::chdir(box.dir.path().c_str()) != 0 || !std::freopen("/dev/null", "w", stdout) ||
         !std::freopen("/dev/null", "w", stderr))
       ::_exit(126);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("KELVARO_EXIT_AFTER_FIRST_PAINT", "1", 1);
+    ::setenv("KELVARO_FIRST_PAINT_FD", fd.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", box.config.c_str(), 1);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -46,21 +56,25 @@ double TimedRun(const Sandbox& box, const char* program, std::vector<std::string
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  ::close(painted[1]);
+  char byte = 0;
+  const bool said = pid > 0 && ::read(painted[0], &byte, 1) == 1;
   auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  ::close(painted[0]);
+  int status = 0;
+  if (pid > 0) ::waitpid(pid, &status, 0);
+  if (!said || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return std::chrono::duration<double>(end - begin).count();
 }
 
-// Every start's time, by program, for the ratio printed at the end.
+// Every start's time, by benchmark, for the ratios printed at the end.
 std::map<std::string, std::vector<double>> gTimes;
 
-void BM_StartToFirstPaint(benchmark::State& state, const char* program, std::vector<std::string> args) {
+void BM_StartToFirstPaint(benchmark::State& state, const char* label, const char* program, std::vector<std::string> args) {
   Sandbox box;
   // The calibration file and the settings are there, as after a first run.
   TimedRun(box, program, args);
-  auto& times = gTimes[program];
+  auto& times = gTimes[label];
   for (auto _ : state) {
     double s = TimedRun(box, program, args);
     if (s < 0) {
@@ -72,13 +86,19 @@ void BM_StartToFirstPaint(benchmark::State& state, const char* program, std::vec
   }
 }
 
-BENCHMARK_CAPTURE(BM_StartToFirstPaint, Program, KELVARO_PROGRAM_PATH, {"--simulator"})
+BENCHMARK_CAPTURE(BM_StartToFirstPaint, Program, "program", KELVARO_PROGRAM_PATH, {"--simulator"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_StartToFirstPaint, MinimalWindow, KELVARO_MINIMAL_WINDOW_PATH, {})
+BENCHMARK_CAPTURE(BM_StartToFirstPaint, MinimalWindow, "minimal", KELVARO_MINIMAL_WINDOW_PATH, {})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_StartToFirstPaint, PlainWindowLikeMain, "like-main", KELVARO_MINIMAL_WINDOW_PATH, {"--like-main"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
@@ -109,12 +129,14 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // Medians over every single start of each (not of the repetitions' means).
-  const auto& program = gTimes[KELVARO_PROGRAM_PATH];
-  const auto& minimal = gTimes[KELVARO_MINIMAL_WINDOW_PATH];
-  if (!program.empty() && !minimal.empty()) {
-    double p = Median(program), m = Median(minimal);
-    std::printf("median of %zu starts: program %.1f ms, minimal window %.1f ms (%zu starts), ratio %.2f (target <= 1.5)\n",
-                program.size(), p * 1e3, m * 1e3, minimal.size(), p / m);
+  auto median = [](const char* label) { return gTimes[label].empty() ? 0.0 : Median(gTimes[label]); };
+  const double p = median("program"), m = median("minimal"), like = median("like-main");
+  if (p > 0 && m > 0) {
+    std::printf("median of every start: program %.1f ms, minimal window %.1f ms, ratio %.2f (target <= 1.5)\n", p * 1e3,
+                m * 1e3, p / m);
+    if (like > 0)
+      std::printf("plain Qt window with the main window's widgets %.1f ms, ratio %.2f to the minimal window\n",
+                  like * 1e3, like / m);
   }
   return 0;
 }

@@ -3,12 +3,15 @@
 // the environment, a program ends itself (exit code 0) right after its main
 // window has painted for the first time, so bench_startup can time a start
 // from spawn to exit. Without the variable nothing is installed and the
-// program runs as always.
+// program runs as always. With KELVARO_FIRST_PAINT_FD naming an open file
+// descriptor as well, one byte is written to it the moment the paint pass is
+// over, so the time to the first picture does not include the ending.
 #pragma once
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <unistd.h>
 
 namespace kelvaro::qt {
 
@@ -30,6 +33,11 @@ class ExitAfterFirstPaint : public QObject {
       // The window's children paint in the same pass, after it: end once that
       // pass is over. exit() also ends a message box's loop, if one is open.
       QTimer::singleShot(0, this, [this] {
+        bool ok = false;
+        const int fd = qEnvironmentVariableIntValue("KELVARO_FIRST_PAINT_FD", &ok);
+        if (ok && fd > 2 && ::write(fd, "p", 1) != 1) {
+          // The benchmark reading it is gone; ending is all that is left.
+        }
         exited_ = true;
         QCoreApplication::exit(0);
       });

@@ -8,7 +8,7 @@
 // plain Qt widgets of the same kinds and numbers at about their places: a
 // menu bar of five menus and 31 entries, a status bar of four labels, four
 // frames with 38 labels, 20 boxes, 14 lists, 16 buttons, 7 check boxes,
-// 3 option buttons, a progress bar and a 551 x 361 picture. That is what
+// 3 option buttons, a progress bar and a 551 x 361 picture, all in view. That is what
 // the toolkit alone needs for such a window, none of the program's work.
 #include <QApplication>
 #include <QCheckBox>
@@ -61,27 +61,36 @@ QWidget* LikeMain(QMainWindow& window) {
 
   auto* central = new QWidget;
   central->setMinimumSize(998, 628);
-  const QRect frames[] = {{8, 4, 398, 426}, {8, 434, 398, 186}, {414, 4, 576, 616}, {600, 520, 200, 60}};
-  QGroupBox* box[4];
-  for (int i = 0; i < 4; ++i) {
-    box[i] = new QGroupBox(QString("Frame %1").arg(i + 1), central);
-    box[i]->setGeometry(frames[i]);
-  }
+  auto frame = [central](QWidget* parent, const char* title, QRect at) {
+    auto* f = new QGroupBox(title, parent ? parent : central);
+    f->setGeometry(at);
+    return f;
+  };
+  QGroupBox* setup = frame(nullptr, "Measurement Set-Up", {8, 4, 398, 426});
+  QGroupBox* misc = frame(nullptr, "Miscellaneous", {8, 434, 398, 186});
+  QGroupBox* graph = frame(nullptr, "Curve Output", {414, 4, 576, 616});
+  QGroupBox* where = frame(graph, "location", {300, 560, 200, 50});
+  // Every control lies inside its frame, so all of them are painted.
   auto place = [](QWidget* w, int x, int y, int width, int height) { w->setGeometry(x, y, width, height); };
-  for (int i = 0; i < 38; ++i) place(new QLabel(QString("Label %1").arg(i), box[i % 3]), 10 + (i / 12) * 120, 24 + (i % 12) * 30, 60, 18);
-  for (int i = 0; i < 20; ++i) place(new QLineEdit(QString::number(i * 12.5), box[i % 2]), 80 + (i / 10) * 140, 24 + (i % 10) * 36, 74, 22);
-  for (int i = 0; i < 14; ++i) {
-    auto* c = new QComboBox(box[i % 3]);
-    c->addItems({"Automatic", "Manual", "Track"});
-    place(c, 200 + (i / 7) * 100, 24 + (i % 7) * 40, 94, 22);
+  for (int i = 0; i < 20; ++i) {
+    const int x = 10 + (i / 10) * 190, y = 24 + (i % 10) * 38;
+    place(new QLabel(QString("Label %1").arg(i), setup), x, y + 2, 60, 18);
+    place(new QLineEdit(QString::number(i * 12.5), setup), x + 65, y, 74, 22);
   }
-  for (int i = 0; i < 16; ++i) place(new QPushButton(QString("Button %1").arg(i), box[i % 2]), 10 + (i % 4) * 95, 300 + (i / 4) * 32, 88, 30);
-  for (int i = 0; i < 7; ++i) place(new QCheckBox(QString("Check %1").arg(i), box[2]), 20 + i * 70, 500, 70, 22);
-  for (int i = 0; i < 3; ++i) place(new QRadioButton(QString("Option %1").arg(i), box[3]), 10 + i * 60, 24, 60, 22);
-  auto* bar = new QProgressBar(box[0]);
-  place(bar, 12, 390, 200, 20);
+  for (int i = 0; i < 16; ++i)
+    place(new QPushButton(QString("Button %1").arg(i), misc), 10 + (i % 4) * 95, 24 + (i / 4) * 38, 88, 30);
+  place(new Picture(graph), 12, 22, 551, 361);
+  for (int i = 0; i < 14; ++i) {
+    auto* c = new QComboBox(graph);
+    c->addItems({"Automatic", "Manual", "Track"});
+    place(c, 12 + (i % 7) * 80, 390 + (i / 7) * 28, 74, 22);
+  }
+  for (int i = 0; i < 18; ++i) place(new QLabel(QString("Label %1").arg(i), graph), 12 + (i % 6) * 90, 450 + (i / 6) * 24, 84, 18);
+  for (int i = 0; i < 7; ++i) place(new QCheckBox(QString("Check %1").arg(i), graph), 12 + (i % 4) * 70, 530 + (i / 4) * 26, 66, 22);
+  for (int i = 0; i < 3; ++i) place(new QRadioButton(QString("Option %1").arg(i), where), 8 + i * 64, 22, 62, 22);
+  auto* bar = new QProgressBar(graph);
+  place(bar, 12, 586, 270, 20);
   bar->setValue(40);
-  place(new Picture(box[2]), 12, 22, 551, 361);
   return central;
 }
 

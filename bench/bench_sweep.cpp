@@ -50,7 +50,8 @@ double Median(std::vector<double> v) {
 
 // 1000 points on the in-process simulator without wire time: what is left is
 // the program's own work per point (decoding, redraw, showing the picture,
-// servicing events).
+// servicing events). In the window's design size, and maximised on a
+// 1920 x 1200 screen (run with QT_SCALE_FACTOR=2 for a HiDPI screen).
 void BM_SweepPointOnWindow(benchmark::State& state) {
   qt::test_support::Qapp("bench_sweep");
   test::TempDir dir;
@@ -67,6 +68,10 @@ void BM_SweepPointOnWindow(benchmark::State& state) {
   o.workDir = dir.path();
   Program program(o);
   program.start();
+  if (state.range(0)) {
+    program.mainWindow()->resize(1920, 1200);
+    QCoreApplication::processEvents();
+  }
   msg.clear();
   App& app = program.app;
   SetUpSweep(app, 10, 99);
@@ -106,7 +111,13 @@ void BM_SweepPointOnWindow(benchmark::State& state) {
   if (!perPoint.empty()) state.counters["p95_ms_per_point"] = perPoint[perPoint.size() * 95 / 100];
   program.mainWindow()->close();
 }
-BENCHMARK(BM_SweepPointOnWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SweepPointOnWindow)
+    ->ArgName("maximised")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Starts kelvaro-sim (beside this program) paced at 9600 baud; its first line
 // is the pseudo-terminal's path.

@@ -150,13 +150,43 @@ QPointF PlotView::toUser(QPointF pixel, QSize size) {
   return {-200.0 + pixel.x() * 1500.0 / w, 1200.0 - pixel.y() * 1400.0 / h};
 }
 
-void PlotView::paintEvent(QPaintEvent*) {
+QRect PlotView::toWidget(QRect device) const {
+  if (device.isEmpty()) return {};
+  const double dpr = devicePixelRatioF();
+  return QRectF(device.x() / dpr, device.y() / dpr, device.width() / dpr, device.height() / dpr)
+      .toAlignedRect()
+      .adjusted(-1, -1, 1, 1);
+}
+
+void PlotView::showChanges() {
+  if (takeDamage) {
+    const QRect r = toWidget(takeDamage());
+    if (!r.isEmpty()) update(r);
+  } else {
+    update();
+  }
+}
+
+void PlotView::paintEvent(QPaintEvent* e) {
   ++paints_;
   QPainter p(this);
   const QImage* img = image_ ? image_() : nullptr;
   if (img && !img->isNull()) {
-    // The picture has the widget's size in device pixels: drawn one to one.
-    p.drawImage(QRectF(rect()), *img);
+    const double dpr = devicePixelRatioF();
+    if (img->size() == size() * dpr) {
+      // The picture has the widget's size in device pixels: the part to paint
+      // is copied one to one.
+      const QRect r = e->rect();
+      p.drawImage(QRectF(r), *img, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+    } else {
+      p.drawImage(QRectF(rect()), *img);
+    }
+    // What was drawn after the last repaint was asked for is in the picture
+    // just painted, but perhaps outside the part painted: asked for as well.
+    if (takeDamage) {
+      const QRect rest = toWidget(takeDamage());
+      if (!rest.isEmpty() && !e->region().contains(rest)) update(rest);
+    }
     if (onSurface && (img->size() != size() * devicePixelRatioF())) {
       // The screen's pixel ratio changed under the widget: a new picture next.
       QTimer::singleShot(0, this, [this] { onSurface(size(), devicePixelRatioF()); });
@@ -542,7 +572,12 @@ void MainWindow::connectEvents() {
 
   plot_->onMouseDown = [this, &app](double x, double y) { act([&app, x, y] { PicScreen_MouseDown(app, x, y); }); };
   plot_->onClick = [this, &app] { act([&app] { PicScreen_Click(app); }); };
-  if (auto* c = program_.plotCanvas()) c->onChanged = [this] { plot_->update(); };
+  if (auto* c = program_.plotCanvas()) {
+    plot_->takeDamage = [c] { return c->takeDamage(); };
+    // The changed part is shown at the next round of events; the event pump
+    // of a sweep asks for it at once, before it serves the events.
+    c->onChanged = [this] { QTimer::singleShot(0, plot_, [this] { plot_->showChanges(); }); };
+  }
   plot_->onSurface = [this, &app](QSize size, double dpr) {
     auto* c = program_.plotCanvas();
     if (!c || close_.begun() || (c->logicalSize() == size && c->devicePixelRatio() == dpr)) return;

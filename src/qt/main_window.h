@@ -47,6 +47,12 @@ class PlotView : public QWidget {
   // how far the axes shift, in user coordinates (a drag to the right shows
   // smaller X).
   std::function<void(QPointF by)> onPan;
+  // What of the picture changed since it was last asked, in device pixels;
+  // only that is repainted (a sweep point is a few pixels of a picture that
+  // may be 25 MB on a HiDPI screen).
+  std::function<QRect()> takeDamage;
+  // Repaints what changed of the picture.
+  void showChanges();
   int paints() const { return paints_; }
 
  protected:
@@ -61,6 +67,7 @@ class PlotView : public QWidget {
 
  private:
   void endPan();
+  QRect toWidget(QRect device) const;
 
   std::function<const QImage*()> image_;
   bool pressed_ = false;

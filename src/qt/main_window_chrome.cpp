@@ -265,7 +265,11 @@ void MainWindow::connectChrome() {
     if (!geometry.isEmpty()) restoreGeometry(geometry);
   }
   rebuildRecent();
-  program_.afterPush = [this] { updateStatus(); };
+  // Before a pump serves its events: the status and what changed of the plot.
+  program_.afterPush = [this] {
+    updateStatus();
+    plot_->showChanges();
+  };
   updateStatus();
 }
 

@@ -140,6 +140,7 @@ void QImageCanvas::resize(int width, int height, double dpr) {
   inked_.assign(static_cast<std::size_t>(inkWords_) * height_, 0);
   ground_ = Pixel(kWhite);
   maskRadius_ = -1;
+  damage_ = image_.rect();
   touch();
 }
 
@@ -197,6 +198,12 @@ void QImageCanvas::finish() {
   }
 }
 
+QRect QImageCanvas::takeDamage() {
+  const QRect r = damage_ & image_.rect();
+  damage_ = QRect();
+  return r;
+}
+
 const QImage& QImageCanvas::image() {
   finish();
   dirty_ = false;
@@ -235,6 +242,7 @@ void QImageCanvas::clear(std::uint32_t rgb) {
     }
   }
   std::fill(inked_.begin(), inked_.end(), 0);
+  damage_ = image_.rect();
 }
 
 void QImageCanvas::setScale(double left, double top, double right, double bottom) {
@@ -266,6 +274,7 @@ void QImageCanvas::line(double x1, double y1, double x2, double y2, std::uint32_
   // are drawn.
   int x = static_cast<int>(std::floor(ax)), y = static_cast<int>(std::floor(ay));
   const int xe = static_cast<int>(std::floor(bx)), ye = static_cast<int>(std::floor(by));
+  damage(std::min(x, xe), std::min(y, ye), std::max(x, xe) + pen_ - 1, std::max(y, ye) + pen_ - 1);
   // Solid lines along an axis (the frame, grid and ticks) as runs: the same
   // pixels as their dots, pen_ wide.
   if (pat.count == 1 && (x == xe || y == ye)) {
@@ -323,6 +332,10 @@ void QImageCanvas::circle(double x, double y, double r, std::uint32_t outline, s
     maskRadius_ = rx;
   }
   const int cx = static_cast<int>(std::floor(c.x())), cy = static_cast<int>(std::floor(c.y()));
+  if (!mask_.empty()) {
+    const int n = mask_.back().dy;
+    damage(cx - n, cy - n, cx + n, cy + n);
+  }
   for (const MaskRow& m : mask_) {
     span(px, cy + m.dy, cx + m.x0, cx + m.x1, o);
     if (m.f0 <= m.f1) span(px, cy + m.dy, cx + m.f0, cx + m.f1, f);
@@ -381,8 +394,10 @@ void QImageCanvas::text(double x, double y, const std::string& s, const PlotFont
   // (x, y) is the upper-left corner of the first character cell.
   const QPointF at = toPixel(x, y);
   const QRectF r = it->ink.translated(at);
-  inkRect(static_cast<int>(std::floor(r.left())), static_cast<int>(std::floor(r.top())),
-          static_cast<int>(std::ceil(r.right())), static_cast<int>(std::ceil(r.bottom())));
+  const int x0 = static_cast<int>(std::floor(r.left())), y0 = static_cast<int>(std::floor(r.top()));
+  const int x1 = static_cast<int>(std::ceil(r.right())), y1 = static_cast<int>(std::ceil(r.bottom()));
+  inkRect(x0, y0, x1, y1);
+  damage(x0, y0, x1, y1);
   p.drawStaticText(at, it->layout);
 }
 

@@ -56,6 +56,9 @@ class QImageCanvas : public PlotCanvas {
   // Called once when a new picture starts after image() was last taken, so
   // the window knows to repaint.
   std::function<void()> onChanged;
+  // The part of the picture changed since the last call, in device pixels
+  // (empty when nothing changed): the window repaints only that.
+  QRect takeDamage();
 
   // The font a plot font name is drawn with on this system.
   static QFont resolveFont(const PlotFont& font);
@@ -101,6 +104,8 @@ class QImageCanvas : public PlotCanvas {
     inked_[static_cast<std::size_t>(y) * inkWords_ + (b >> 6)] |= std::uint64_t{1} << (b & 63);
   }
   void inkRect(int x0, int y0, int x1, int y1);
+  // Adds pixels x0..x1, y0..y1 to what changed since takeDamage().
+  void damage(int x0, int y0, int x1, int y1) { damage_ |= QRect(QPoint(x0, y0), QPoint(x1, y1)); }
   // Pixels x0 .. x1 of image line y in one colour, clipped to the picture.
   void span(QRgb* px, int y, int x0, int x1, QRgb c);
   // Pixels per block of the ink map: 16, one cache line of the picture.
@@ -108,6 +113,7 @@ class QImageCanvas : public PlotCanvas {
 
   QImage image_;
   QRgb* bits_ = nullptr;
+  QRect damage_;
   std::unique_ptr<QPainter> painter_;
   double left_ = 0, top_ = 0, right_ = 1, bottom_ = 1;
   std::map<FontKey, FontEntry> fonts_;

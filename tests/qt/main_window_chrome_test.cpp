@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QBackingStore>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest/QTest>
 #include <cstdio>
 #include <memory>
@@ -75,6 +77,53 @@ TEST(MainWindowResize, PlotTakesTheRoomAndTheFramesKeepTheirSize) {
   Pump();
   EXPECT_EQ(w->size(), least);
   EXPECT_EQ(canvas->logicalSize(), QSize(551, 361));
+}
+
+// During a sweep only the changed part of the plot is repainted; what the
+// screen shows must still be the whole picture, point by point and at the
+// end, also after a resize.
+TEST(PlotView, TheScreenShowsThePictureWhileOnlyChangesAreRepainted) {
+  Harness h;
+  auto* w = h.window();
+  auto* canvas = h.program->plotCanvas();
+  // At a pixel ratio like 1.5 the plot's last device row and column are
+  // shared with what lies beside it: left out.
+  auto edge = [w] { return w->devicePixelRatioF() == std::floor(w->devicePixelRatioF()) ? 0 : 1; };
+  // What the window holds to show, cut to the plot (in device pixels).
+  auto onScreen = [&] {
+    QWidget* plot = h.find("picScreen");
+    QPaintDevice* store = w->backingStore()->paintDevice();
+    if (store->devType() != QInternal::Image) return QImage();
+    const QImage& all = *static_cast<QImage*>(store);
+    const double dpr = w->devicePixelRatioF();
+    const QRect at(plot->mapTo(w, QPoint(0, 0)) * dpr, plot->size() * dpr);
+    return all.copy(at.adjusted(0, 0, -edge(), -edge())).convertToFormat(QImage::Format_RGB32);
+  };
+  auto picture = [&] {
+    const QImage& img = canvas->image();
+    return img.copy(0, 0, img.width() - edge(), img.height() - edge()).convertToFormat(QImage::Format_RGB32);
+  };
+  int checked = 0, differing = 0;
+  auto draw = h.app().drawPicture;
+  h.app().drawPicture = [&](App& a) {
+    draw(a);
+    if (a.st.intMeasStat == kMeasuring && a.picture.liveRows % 7 == 3) {
+      Pump();
+      ++checked;
+      if (onScreen() != picture()) ++differing;
+    }
+  };
+  h.type("txtVar2", "100 150 200");
+  h.enter("txtVar2");
+  h.click("cmdMeasStart");
+  h.click("cmdMeasStart");
+  Pump();
+  EXPECT_GT(checked, 3);
+  EXPECT_EQ(differing, 0) << "of " << checked;
+  EXPECT_TRUE(onScreen() == picture());
+  w->resize(1400, 900);
+  Pump();
+  EXPECT_TRUE(onScreen() == picture());
 }
 
 TEST(MainWindowResize, SizeAndPlaceAreKeptAcrossRuns) {

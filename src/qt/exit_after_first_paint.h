@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up benchmark's hook. With KELVARO_EXIT_AFTER_FIRST_PAINT set in
 // the environment, a program ends itself (exit code 0) right after its main
-// window has painted for the first time, so bench_startup can time a start
-// from spawn to exit. Without the variable nothing is installed and the
+// window has painted for the first time, so bench_startup can time starts
+// one after another. Without the variable nothing is installed and the
 // program runs as always. With KELVARO_FIRST_PAINT_FD naming an open file
 // descriptor as well, one byte is written to it the moment the paint pass is
 // over, so the time to the first picture does not include the ending.

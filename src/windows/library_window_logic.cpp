@@ -133,6 +133,17 @@ std::vector<std::string> LibraryTypes(App& app) {
   return out;
 }
 
+namespace {
+// The measurement of a table entry, read from the library; nothing (after a
+// warning) when the library cannot be read or no longer holds it.
+std::optional<library::Measurement> LoadEntry(App& app, const Entry& e) {
+  std::optional<library::Measurement> m;
+  if (!WithLibrary(app, [&](Library& lib) { m = lib.LoadMeasurement(e.id); })) return std::nullopt;
+  if (!m) app.warn("The measurement is no longer in the library.");
+  return m;
+}
+}  // namespace
+
 bool LibraryOpenSelected(App& app, LibraryWindowState& s) {
   const Entry* e = Selected(s);
   if (!e) {
@@ -143,12 +154,8 @@ bool LibraryOpenSelected(App& app, LibraryWindowState& s) {
     app.warn("A quick test has no curves to open; its figures are shown in the table.");
     return false;
   }
-  std::optional<library::Measurement> m;
-  if (!WithLibrary(app, [&](Library& lib) { m = lib.LoadMeasurement(e->id); })) return false;
-  if (!m) {
-    app.warn("The measurement is no longer in the library.");
-    return false;
-  }
+  const std::optional<library::Measurement> m = LoadEntry(app, *e);
+  if (!m) return false;
   return library::OpenMeasurement(app, *m);
 }
 
@@ -158,12 +165,8 @@ bool LibraryLoadSelectedAsStored(App& app, LibraryWindowState& s) {
     app.warn("Select a measurement in the table first.");
     return false;
   }
-  std::optional<library::Measurement> m;
-  if (!WithLibrary(app, [&](Library& lib) { m = lib.LoadMeasurement(e->id); })) return false;
-  if (!m) {
-    app.warn("The measurement is no longer in the library.");
-    return false;
-  }
+  const std::optional<library::Measurement> m = LoadEntry(app, *e);
+  if (!m) return false;
   library::LoadAsStored(app, *m);
   return true;
 }

@@ -131,6 +131,15 @@ TEST(LibraryWindow, OpenAndStoreNeedAMeasurement) {
   ASSERT_EQ(k.t.msg.shown.size(), 1u);
   EXPECT_NE(k.t.msg.shown[0].text.find("could not be opened"), std::string::npos);
   EXPECT_EQ(k.app.st.mx(1001, 6), 200) << "nothing of a damaged set-up is taken over";
+
+  // Deleted meanwhile (another copy of the program): said so, nothing taken.
+  const std::int64_t id = k.s.entries[k.s.shown[k.s.selected]].id;
+  WithLibrary(k.app, [id](library::Library& lib) { lib.DeleteMeasurement(id); });
+  k.t.msg.clear();
+  EXPECT_FALSE(LibraryOpenSelected(k.app, k.s));
+  EXPECT_FALSE(LibraryLoadSelectedAsStored(k.app, k.s));
+  EXPECT_EQ(k.t.msg.texts(), std::vector<std::string>(2, "The measurement is no longer in the library."));
+  EXPECT_EQ(k.app.st.mx(1001, 6), 200);
 }
 
 TEST(LibraryWindow, ExportWritesTheRowsShown) {

@@ -12,11 +12,9 @@
 
 namespace kelvaro::posix {
 
-bool WriteByte(int fd, char c) {
+bool WriteByte(int fd, char c, bool socket) {
   for (;;) {
-    // send() on a socket must not raise SIGPIPE when the peer has gone.
-    ssize_t n = ::send(fd, &c, 1, MSG_NOSIGNAL);
-    if (n < 0 && errno == ENOTSOCK) n = ::write(fd, &c, 1);
+    const ssize_t n = socket ? ::send(fd, &c, 1, MSG_NOSIGNAL) : ::write(fd, &c, 1);
     if (n == 1) return true;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
@@ -32,22 +30,39 @@ int WaitingBytes(int fd) {
   return ::ioctl(fd, FIONREAD, &queued) == 0 && queued > 0 ? queued : 0;
 }
 
-int ReadByte(int fd) {
-  char c = 0;
+bool ByteLine::fill() {
+  if (fd_ < 0) return false;
+  head_ = tail_ = 0;
   for (;;) {
-    ssize_t n = ::read(fd, &c, 1);
-    if (n == 1) return static_cast<unsigned char>(c);
+    const ssize_t n = ::read(fd_, buf_, sizeof buf_);
+    if (n > 0) {
+      tail_ = static_cast<int>(n);
+      return true;
+    }
     if (n < 0 && errno == EINTR) continue;
-    return -1;
+    return false;
   }
 }
 
-bool WaitReadable(int fd, int ms) {
+int ByteLine::waiting() {
+  if (tail_ > head_) return tail_ - head_;
+  return fd_ >= 0 ? WaitingBytes(fd_) : 0;
+}
+
+int ByteLine::read() {
+  if (tail_ == head_ && (WaitingBytes(fd_) <= 0 || !fill())) return -1;
+  return static_cast<unsigned char>(buf_[head_++]);
+}
+
+bool ByteLine::waitReadable(int ms) {
+  if (tail_ > head_) return true;
+  if (fd_ < 0) return false;
   if (ms < 0) ms = 0;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  pollfd p{fd, POLLIN, 0};
+  pollfd p{fd_, POLLIN, 0};
   const int r = ::poll(&p, 1, ms);
-  if (r > 0 && (p.revents & POLLIN) && WaitingBytes(fd) > 0) return true;
+  // What woke the wait is read at once: the caller takes it next.
+  if (r > 0 && (p.revents & POLLIN) && fill()) return true;
   if (r > 0) {
     // Readable with nothing to read, or hung up: the other end is gone. It
     // answers nothing, so the wait runs its course.

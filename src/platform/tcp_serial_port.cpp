@@ -105,22 +105,24 @@ bool TcpSerialPort::open(int) {
     return false;
   }
   error_.clear();
+  in_.attach(fd_);
   return true;
 }
 
 void TcpSerialPort::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  in_.detach();
 }
 
 void TcpSerialPort::writeChar(char c) {
-  if (fd_ >= 0) posix::WriteByte(fd_, c);
+  if (fd_ >= 0) posix::WriteByte(fd_, c, true);
 }
 
-int TcpSerialPort::waiting() { return fd_ >= 0 ? posix::WaitingBytes(fd_) : 0; }
+int TcpSerialPort::waiting() { return fd_ >= 0 ? in_.waiting() : 0; }
 
-int TcpSerialPort::readChar() { return fd_ >= 0 && posix::WaitingBytes(fd_) > 0 ? posix::ReadByte(fd_) : -1; }
+int TcpSerialPort::readChar() { return fd_ >= 0 ? in_.read() : -1; }
 
-bool TcpSerialPort::waitForInput(int ms) { return fd_ >= 0 && posix::WaitReadable(fd_, ms); }
+bool TcpSerialPort::waitForInput(int ms) { return fd_ >= 0 && in_.waitReadable(ms); }
 
 }  // namespace kelvaro

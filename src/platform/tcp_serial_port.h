@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 
+#include "platform/descriptor_io.h"
 #include "platform/services.h"
 
 namespace kelvaro {
@@ -39,6 +40,7 @@ class TcpSerialPort : public ISerialPort {
   std::string device_;
   std::string error_;
   int fd_ = -1;
+  posix::ByteLine in_;
 };
 
 }  // namespace kelvaro

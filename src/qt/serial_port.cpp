@@ -59,6 +59,9 @@ bool QtSerialPort::open(int portNumber) {
   port_.clearError();
   error_.clear();
   note_ = LowLatency(device);
+#ifdef Q_OS_UNIX
+  in_.attach(port_.handle());
+#endif
   return true;
 }
 
@@ -90,6 +93,9 @@ std::string QtSerialPort::LowLatency(const std::string& device) {
 
 void QtSerialPort::close() {
   tcp_.reset();
+#ifdef Q_OS_UNIX
+  in_.detach();
+#endif
   if (port_.isOpen()) port_.close();
 }
 
@@ -103,7 +109,7 @@ void QtSerialPort::writeChar(char c) {
   if (tcp_) return tcp_->writeChar(c);
   if (!port_.isOpen()) return;
 #ifdef Q_OS_UNIX
-  posix::WriteByte(port_.handle(), c);  // a byte not written: the missing echo reports it
+  posix::WriteByte(port_.handle(), c, false);  // a byte not written: the missing echo reports it
 #else
   port_.write(&c, 1);
   if (!port_.flush() && port_.bytesToWrite() > 0) port_.waitForBytesWritten(100);
@@ -115,7 +121,7 @@ int QtSerialPort::waiting() {
   if (!port_.isOpen()) return 0;
   int n = static_cast<int>(port_.bytesAvailable());
 #ifdef Q_OS_UNIX
-  n += posix::WaitingBytes(port_.handle());
+  n += in_.waiting();
 #else
   if (n == 0 && port_.waitForReadyRead(0)) n = static_cast<int>(port_.bytesAvailable());
 #endif
@@ -128,7 +134,7 @@ int QtSerialPort::readChar() {
   char c = 0;
   if (port_.bytesAvailable() > 0) return port_.getChar(&c) ? static_cast<unsigned char>(c) : -1;
 #ifdef Q_OS_UNIX
-  return posix::ReadByte(port_.handle());
+  return in_.read();
 #else
   if (!port_.waitForReadyRead(0) || !port_.getChar(&c)) return -1;
   return static_cast<unsigned char>(c);
@@ -140,7 +146,7 @@ bool QtSerialPort::waitForInput(int ms) {
   if (!port_.isOpen()) return false;
   if (port_.bytesAvailable() > 0) return true;
 #ifdef Q_OS_UNIX
-  return posix::WaitReadable(port_.handle(), ms);
+  return in_.waitReadable(ms);
 #else
   if (ms <= 0) return waiting() > 0;
   port_.waitForReadyRead(ms);

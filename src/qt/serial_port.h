@@ -9,6 +9,9 @@
 #include <string>
 
 #include "platform/services.h"
+#ifdef Q_OS_UNIX
+#include "platform/descriptor_io.h"
+#endif
 #include "platform/tcp_serial_port.h"
 
 namespace kelvaro::qt {
@@ -38,6 +41,9 @@ class QtSerialPort : public ISerialPort {
   std::string device_;
   std::string error_;
   std::string note_;
+#ifdef Q_OS_UNIX
+  posix::ByteLine in_;
+#endif
   // Puts the open port into low-latency mode where the driver allows it;
   // otherwise says why, with the command that does it.
   std::string LowLatency(const std::string& device);

@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 #endif
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,10 +19,16 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
-ssize_t Put(int fd, const char* data, size_t n) {
-  ssize_t r = ::send(fd, data, n, MSG_NOSIGNAL);
-  if (r < 0 && errno == ENOTSOCK) r = ::write(fd, data, n);
-  return r;
+// A socket must not raise SIGPIPE when the client has gone; a terminal is
+// written plainly (a send() there fails first, a system call wasted on every
+// reply).
+ssize_t Put(int fd, bool socket, const char* data, size_t n) {
+  return socket ? ::send(fd, data, n, MSG_NOSIGNAL) : ::write(fd, data, n);
+}
+
+bool IsSocket(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 }  // namespace
@@ -31,7 +38,7 @@ void LineServer::send(int fd, const std::string& out) {
   if (!paced_) {
     size_t done = 0;
     while (done < out.size()) {
-      ssize_t n = Put(fd, out.data() + done, out.size() - done);
+      ssize_t n = Put(fd, socket_, out.data() + done, out.size() - done);
       if (n > 0) done += static_cast<size_t>(n);
       else if (n < 0 && errno != EAGAIN && errno != EINTR) return;
       else std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -45,7 +52,7 @@ void LineServer::send(int fd, const std::string& out) {
     lineFree_ += kCharTime;
     std::this_thread::sleep_until(lineFree_);
     ssize_t n;
-    while ((n = Put(fd, &c, 1)) < 0 && (errno == EAGAIN || errno == EINTR))
+    while ((n = Put(fd, socket_, &c, 1)) < 0 && (errno == EAGAIN || errno == EINTR))
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     if (n < 0) return;
   }
@@ -57,6 +64,7 @@ bool LineServer::serve(int fd, const std::atomic<bool>& stop, bool endOnHangUp) 
   // of 50 us would add to every one of them.
   if (paced_) ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 #endif
+  socket_ = IsSocket(fd);
   char buf[256];
   while (!stop.load()) {
     pollfd p{fd, POLLIN, 0};

@@ -27,6 +27,7 @@ class LineServer {
 
   Instrument& instrument_;
   bool paced_ = false;
+  bool socket_ = false;
   std::chrono::steady_clock::time_point lineFree_{};
 };
 

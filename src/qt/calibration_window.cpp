@@ -120,6 +120,18 @@ void CalibrationWindow::connectEvents() {
     auto* e = findChild<QLineEdit*>(name);
     connect(e, &QLineEdit::returnPressed, this, [this] { run(TxtCalResistor_Commit); });
   }
+  // A slider moved with the keys, or by an assistive tool setting its value,
+  // takes its gain at once, as a click does: otherwise the change shows on
+  // the thumb but is not used, and a save keeps the old gain. A drag is
+  // taken on its release (the event filter).
+  for (int k = 1; k <= 10; ++k) {
+    auto* s = findChild<QSlider*>(IndexedName("slrCalVal", k).c_str());
+    connect(s, &QSlider::valueChanged, this, [this, s, k](int v) {
+      if (s->isSliderDown()) return;
+      program_.app.ui.frmCal.slrCalVal[k].value = v;
+      run([k](App& a) { SlrCalVal_Click(a, k); });
+    });
+  }
   connect(findChild<QPushButton*>("cmdReset"), &QPushButton::clicked, this, [this] { run(FrmCal_CmdReset_Click); });
   connect(findChild<QPushButton*>("cmdSave"), &QPushButton::clicked, this, [this] { run(FrmCal_CmdSave_Click); });
 }

@@ -107,7 +107,7 @@ TEST(CalibrationWindowQt, SlidersBoxesAndButtonsReachTheRecord) {
   EXPECT_LT(y(7), y(10));
   EXPECT_EQ(r.in<QLabel>("frmCal", "lblCalVar8")->text(), "Vgrid +");
 
-  // A slider moved with the keys changes nothing until a click takes it.
+  // A slider moved with the keys takes its gain at once, as a click does.
   auto* s3 = r.in<QSlider>("frmCal", "slrCalVal3");
   s3->setFocus();
   for (int i = 0; i < 2; ++i) {
@@ -115,10 +115,20 @@ TEST(CalibrationWindowQt, SlidersBoxesAndButtonsReachTheRecord) {
     QApplication::sendEvent(s3, &right);
   }
   EXPECT_EQ(s3->value(), 1002);
-  EXPECT_DOUBLE_EQ(cal.dblCalVar3, 1.0);
-  Release(s3);
   EXPECT_DOUBLE_EQ(cal.dblCalVar3, 1.002);
   EXPECT_EQ(r.in<QLabel>("frmCal", "lblCalVal3")->text(), "1.002");
+  QKeyEvent pageUp(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+  QApplication::sendEvent(s3, &pageUp);
+  EXPECT_DOUBLE_EQ(cal.dblCalVar3, 1.007);
+  // An assistive tool sets the value directly; that is taken too.
+  auto* s5 = r.in<QSlider>("frmCal", "slrCalVal5");
+  s5->setValue(995);
+  EXPECT_DOUBLE_EQ(cal.dblCalVar5, 0.995);
+  EXPECT_EQ(r.in<QLabel>("frmCal", "lblCalVal5")->text(), "0.995");
+  s5->setValue(1000);
+  s3->setValue(1002);
+  Release(s3);
+  EXPECT_DOUBLE_EQ(cal.dblCalVar3, 1.002);
 
   auto* ra = r.in<QLineEdit>("frmCal", "txt_V2_Ra");
   Type(ra, "1000.5");

@@ -32,7 +32,9 @@ void PushCommon(QWidget* w, const Control& c) {
 // control named by its caption the caption it shows now. A name given apart
 // from the caption ("Var1 log") stays.
 void FollowCaption(QWidget* w, const QString& before, const QString& after) {
-  if (w->property("valueOf").isValid()) {
+  if (w->property("valueInDescription").toBool()) {
+    DescribeValue(w, after);
+  } else if (w->property("valueOf").isValid()) {
     w->setAccessibleName(ValueName(w, after));
   } else if (w->accessibleName().isEmpty() || w->accessibleName() == before) {
     w->setAccessibleName(after);
@@ -61,7 +63,8 @@ void FormBinder::push() {
     if (e.widget) e.push(e.widget);
   // A value whose unit label may have changed after it was pushed.
   for (auto& e : entries_)
-    if (auto* l = qobject_cast<QLabel*>(e.widget.data()); l && l->property("valueUnit").toString().startsWith('@'))
+    if (auto* l = qobject_cast<QLabel*>(e.widget.data());
+        l && l->property("valueUnit").toString().startsWith('@') && !l->property("valueInDescription").toBool())
       if (QString n = ValueName(l, l->text()); n != l->accessibleName()) l->setAccessibleName(n);
   pushWindow();
 }

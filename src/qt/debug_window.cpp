@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
+#include "link/serial_link.h"
 #include "windows/debug_window_logic.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
@@ -145,6 +146,13 @@ void DebugWindow::build() {
   Make<QPushButton>(dbg, "cmdPing", "ping", {8, 300, 80, 24});
   Make<QCheckBox>(dbg, "chkDebug", "debug", {160, 302, 80, 20});
   Make<QCheckBox>(dbg, "chkcorrection", "Voltage Corr.", {250, 302, 124, 20});
+
+  // The read-outs change at every point and the strings at every character;
+  // their names stay fixed and their values are descriptions, the strings
+  // described once a command is complete.
+  for (auto* l : dbg->findChildren<QLabel*>())
+    if (l->property("valueOf").isValid())
+      ValueInDescription(l, l->objectName() == "lblStringSend" || l->objectName() == "lblStringEcho" ? kCommandLength : 0);
 
   auto* note = ReadOut(this, "lblLinkNote", "Serial port note", {6, 396, 382, 46}, Qt::AlignLeft | Qt::AlignTop,
                        QFrame::NoFrame);

@@ -32,6 +32,22 @@ void ReadsValue(QLabel* label, const QString& what, const QString& unit) {
   label->setAccessibleName(ValueName(label, label->text()));
 }
 
+void ValueInDescription(QLabel* label, int wholeLength) {
+  label->setProperty("valueInDescription", true);
+  label->setProperty("wholeLength", wholeLength);
+  label->setAccessibleName(label->property("valueOf").toString());
+  DescribeValue(label, label->text());
+}
+
+void DescribeValue(QWidget* label, const QString& value) {
+  const int whole = label->property("wholeLength").toInt();
+  if (whole > 0 && value.size() < whole && !value.isEmpty()) return;
+  const QString name = label->property("valueOf").toString();
+  // The same words as a value name, less the name itself.
+  QString d = ValueName(label, value).mid(name.size()).trimmed();
+  if (d != label->accessibleDescription()) label->setAccessibleDescription(d);
+}
+
 QString ValueName(const QWidget* label, const QString& value) {
   QString name = label->property("valueOf").toString();
   const QString v = value.trimmed();

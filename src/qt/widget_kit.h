@@ -49,6 +49,14 @@ QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& accessib
 // and its unit ("Va DC 251.2 V"), kept up to date as the value changes. A
 // unit "@lblName" is the text of that sibling label.
 void ReadsValue(QLabel* label, const QString& what, const QString& unit = {});
+// A read-out that changes many times a second: its name stays what it reads
+// ("Va value") and the value with its unit is its accessible description,
+// so a screen reader is not told of a new name at every change. With
+// `wholeLength`, the description takes the text only once it is that long
+// (a command string complete), not at every character.
+void ValueInDescription(QLabel* label, int wholeLength = 0);
+// The description such a read-out has for the text `value`.
+void DescribeValue(QWidget* label, const QString& value);
 // The name a screen reader hears for a value label with the text `value`.
 QString ValueName(const QWidget* label, const QString& value);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,13 +17,28 @@
 #include <QSlider>
 #include <memory>
 
+#ifdef KELVARO_HAVE_QPA_ACCESSIBILITY
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+#endif
+
 #include "measure/instrument_link.h"
 #include "measure/measurement_run.h"
+#include "measure/measurement_setup.h"
+#include "measure/measurement_types.h"
 #include "main_window_harness.h"
 #include "qt/program.h"
 #include "sim/sim_serial_port.h"
 #include "support/fakes.h"
 #include "qt_app.h"
+
+#ifndef KELVARO_HAVE_QPA_ACCESSIBILITY
+class QPlatformAccessibility {
+ public:
+  void setActive(bool) {}
+};
+#endif
 
 namespace kelvaro::qt {
 namespace {
@@ -246,6 +262,58 @@ TEST(DebugWindowQt, BothWindowsDuringASweep) {
     EXPECT_TRUE(com.save(QString(dir) + "/frmCom-sweep.png"));
     EXPECT_TRUE(cal.save(QString(dir) + "/frmCal-sweep.png"));
   }
+}
+
+// What a screen reader is told during a sweep with the debug window open:
+// the read-outs keep their names ("Va value") and carry the value as their
+// description; the strings are described once per command, not at every
+// character.
+int g_nameChanges = 0, g_descriptionChanges = 0;
+void CountEvents(QAccessibleEvent* e) {
+  if (e->type() == QAccessible::NameChanged) ++g_nameChanges;
+  if (e->type() == QAccessible::DescriptionChanged) ++g_descriptionChanges;
+}
+
+TEST(DebugWindowQt, ReadOutsDoNotFloodAScreenReaderDuringASweep) {
+  Running r;
+  App& app = r.program->app;
+  r.press("cmdDebugCom");
+  auto* va = r.in<QLabel>("frmCom", "lblValueVa");
+  auto* send = r.in<QLabel>("frmCom", "lblStringSend");
+  ASSERT_TRUE(va && send);
+#ifdef KELVARO_HAVE_QPA_ACCESSIBILITY
+  QPlatformAccessibility* pa = QGuiApplicationPrivate::platformIntegration()->accessibility();
+#else
+  QPlatformAccessibility* pa = nullptr;
+#endif
+  if (!pa) GTEST_SKIP() << "no platform accessibility to switch on";
+  QAccessible::installUpdateHandler(CountEvents);
+  pa->setActive(true);
+  g_nameChanges = g_descriptionChanges = 0;
+  app.ui.Form1.cboMeasType.select(kTypeVaVg);
+  CboMeasType_Click(app);
+  ASSERT_TRUE(QAccessible::isActive());
+  // Seven points on each of five curves; a screen reader switched on makes
+  // every change cost, so the sweep is kept short. 400 name changes for 155
+  // points is the bound, scaled to 35.
+  app.st.meas.intVar1Nintv = 6;
+  app.ui.Form1.txtVar2.text = "0 -1 -2 -3 -4";
+  ProcessVar2String(app);
+  app.st.intMeasStat = kReady;
+  CmdMeasStart_Click(app);
+  r.program->pushAll();
+  QAccessible::installUpdateHandler(nullptr);
+  pa->setActive(false);
+  EXPECT_TRUE(r.msg.shown.empty()) << r.msg.texts()[0];
+  int points = 0;
+  for (int i = 0; app.st.mx(i, 0) > 0; ++i) ++points;
+  EXPECT_EQ(points, 35);
+  EXPECT_LT(g_nameChanges, 400 * 35 / 155);
+  EXPECT_GT(g_descriptionChanges, 35);  // the values are still told
+  EXPECT_EQ(va->accessibleName().toStdString(), "Va value");
+  EXPECT_EQ(va->accessibleDescription().toStdString(), va->text().toStdString());
+  EXPECT_EQ(send->accessibleName().toStdString(), "Send");
+  EXPECT_EQ(send->accessibleDescription().size(), kCommandLength);
 }
 
 }  // namespace

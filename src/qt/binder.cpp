@@ -150,22 +150,22 @@ void FormBinder::bindOne(const char* name, CheckBox& c) {
 void FormBinder::bindOne(const char* name, OptionButton& c) {
   auto* w = root_->findChild<QRadioButton*>(name);
   if (!w) return;
-  // Radio buttons are not auto-exclusive here: the logic decides which ones
-  // are selected, so a click sets this one and the window's slot clears the rest.
-  w->setAutoExclusive(false);
-  QObject::connect(w, &QRadioButton::toggled, w, [w, &c](bool on) {
-    if (!on) {
-      // Clicking the selected button leaves it selected.
-      QSignalBlocker b(w);
-      w->setChecked(true);
-    }
-    c.value = true;
+  // The buttons of a frame stay auto-exclusive, so that assistive tools hear
+  // radio buttons (Qt reports a non-exclusive one as a check box) and the
+  // arrow keys move the selection within the frame. Clicking the selected
+  // button leaves it selected. The logic still decides: the window's slot
+  // sets every button of the group, and a push that clears the selected one
+  // lifts the exclusivity for that moment.
+  QObject::connect(w, &QRadioButton::toggled, w, [&c](bool on) {
+    if (on) c.value = true;
   });
   entries_.push_back({name, w, [&c](QWidget* x) {
                         auto* b = static_cast<QRadioButton*>(x);
                         if (b->isChecked() != c.value) {
                           QSignalBlocker bl(b);
+                          if (!c.value) b->setAutoExclusive(false);
                           b->setChecked(c.value);
+                          b->setAutoExclusive(true);
                         }
                         if (!c.caption.empty() && b->text() != Q(c.caption)) {
                           FollowCaption(b, b->text(), Q(c.caption));

@@ -17,6 +17,7 @@
 #include "measure/instrument_link.h"
 #include "measure/measurement_run.h"
 #include "qt/main_window_harness.h"
+#include "windows/main_window_logic.h"
 
 namespace kelvaro::qt {
 namespace {
@@ -478,6 +479,35 @@ TEST(MainWindowCommit, TextAndStatesSetThroughTheAccessibilityInterface) {
   Pump();
   EXPECT_TRUE(opt->isChecked());
   EXPECT_TRUE(opts[3].value);
+}
+
+// Option buttons are radio buttons to assistive tools (a button Qt does not
+// keep exclusive is reported as a check box), the arrow keys move the
+// selection within their frame, and the program's own choice still wins.
+TEST(MainWindowOptions, RadioButtonsAreRadioButtonsAndArrowsSelectWithinTheFrame) {
+  Harness h;
+  const char* titles[] = {"optTitleTop", "optTitleGraph", "optTitleOff"};
+  for (const char* name : titles) {
+    QAccessibleInterface* acc = QAccessible::queryAccessibleInterface(h.find(name));
+    ASSERT_NE(acc, nullptr) << name;
+    EXPECT_EQ(acc->role(), QAccessible::RadioButton) << name;
+  }
+  auto* off = h.find<QRadioButton>("optTitleOff");
+  off->setFocus();
+  h.key(off, Qt::Key_Left);
+  auto& f = h.app().ui.Form1;
+  EXPECT_TRUE(h.find<QRadioButton>("optTitleGraph")->isChecked());
+  EXPECT_TRUE(f.optTitleGraph.value);
+  EXPECT_FALSE(f.optTitleOff.value);
+  EXPECT_FALSE(off->isChecked());
+  // The program selects another one, or none at all.
+  OptTitle_Click(h.app(), kTitleTop);
+  h.program->pushAll();
+  EXPECT_TRUE(h.find<QRadioButton>("optTitleTop")->isChecked());
+  EXPECT_FALSE(h.find<QRadioButton>("optTitleGraph")->isChecked());
+  f.optTitleTop.value = false;
+  h.program->pushAll();
+  for (const char* name : titles) EXPECT_FALSE(h.find<QRadioButton>(name)->isChecked()) << name;
 }
 
 }  // namespace

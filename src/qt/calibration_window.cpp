@@ -152,7 +152,7 @@ bool CalibrationWindow::eventFilter(QObject* watched, QEvent* e) {
       return true;
     }
   }
-  return QWidget::eventFilter(watched, e);
+  return FormWindow::eventFilter(watched, e);
 }
 
 void RegisterCalibrationWindow(Program& program) {

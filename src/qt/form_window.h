@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What every secondary window shares: a fixed dialog over its controls'
 // data, registered with the program while it exists, unloaded by its close.
+// It is a QDialog, so assistive tools announce a dialog and Esc closes it
+// (as its close button does); it is never modal.
 #pragma once
-#include <QWidget>
+#include <QDialog>
 #include <string>
 
 #include "qt/binder.h"
@@ -15,7 +17,7 @@ namespace kelvaro::qt {
 
 class Program;
 
-class FormWindow : public QWidget {
+class FormWindow : public QDialog {
   Q_OBJECT
  public:
   // `unload` is the operation the window's close button runs.
@@ -43,6 +45,11 @@ class FormWindow : public QWidget {
     busy_ = false;
   }
   void closeEvent(QCloseEvent* e) override;
+  // Esc: the same as the close button.
+  void reject() override { close(); }
+  // Enter belongs to the box that has the focus (it commits the box); no
+  // button of these windows is a default button that Enter would also press.
+  void showEvent(QShowEvent* e) override;
 
   App& app();
   void pushAll();

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QPushButton>
 #include <QSlider>
 #include <memory>
 
@@ -314,6 +315,37 @@ TEST(DebugWindowQt, ReadOutsDoNotFloodAScreenReaderDuringASweep) {
   EXPECT_EQ(va->accessibleDescription().toStdString(), va->text().toStdString());
   EXPECT_EQ(send->accessibleName().toStdString(), "Send");
   EXPECT_EQ(send->accessibleDescription().size(), kCommandLength);
+}
+
+// The secondary windows are dialogs to assistive tools, Esc closes them as
+// their close button does, and Enter in a box commits the box without also
+// pressing a button of the window.
+TEST(SecondaryWindowsQt, AreDialogsThatEscCloses) {
+  const struct {
+    const char* button;
+    const char* form;
+  } windows[] = {{"cmdDebugCom", "frmCom"}, {"cmdCalibration", "frmCal"}, {"cmdPinsOn", "frmPin"},
+                 {"cmdSave", "frmSaveData"}, {"cmdSavePlot", "frmSavePlot"}, {"cmdModel", "frmModel"}};
+  for (const auto& c : windows) {
+    SCOPED_TRACE(c.form);
+    Running r;
+    r.press(c.button);
+    QWidget* w = r.program->window(c.form);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    QAccessibleInterface* acc = QAccessible::queryAccessibleInterface(w);
+    ASSERT_NE(acc, nullptr);
+    EXPECT_EQ(acc->role(), QAccessible::Dialog);
+    for (auto* b : w->findChildren<QPushButton*>()) EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
+    QWidget* target = w;
+    if (auto boxes = w->findChildren<QLineEdit*>(); !boxes.isEmpty()) target = boxes.front();
+    target->setFocus();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &esc);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* after = r.program->window(c.form);
+    EXPECT_TRUE(!after || !after->isVisible());
+  }
 }
 
 }  // namespace

@@ -73,9 +73,14 @@ void FormBinder::pushWindow() {
   if (!root_ || !window_) return;
   if (root_->windowTitle() != Q(window_->caption)) root_->setWindowTitle(Q(window_->caption));
   if (root_->isWindow()) {
+    // A window kept in front that has the main window as its parent stays in
+    // front of it as its transient, and no more: held in front of every
+    // window, it covered the program's other windows while they had the
+    // focus. Only a window without a parent takes the stay-on-top hint.
+    const bool wantOnTop = window_->topMost && !root_->parentWidget();
     bool onTop = root_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (onTop != window_->topMost) {
-      root_->setWindowFlag(Qt::WindowStaysOnTopHint, window_->topMost);
+    if (onTop != wantOnTop) {
+      root_->setWindowFlag(Qt::WindowStaysOnTopHint, wantOnTop);
       if (window_->visible) root_->show();
     }
   }

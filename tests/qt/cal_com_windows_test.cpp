@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QPushButton>
 #include <QSlider>
+#include <QWindow>
 #include <memory>
 
 #ifdef KELVARO_HAVE_QPA_ACCESSIBILITY
@@ -184,7 +185,7 @@ TEST(DebugWindowQt, HiddenAtStartShownInFrontAndFollowsThePing) {
   QWidget* w = r.program->window("frmCom");
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
-  EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(w->windowHandle()->transientParent(), r.program->mainWindow()->windowHandle());
   EXPECT_EQ(w->windowTitle(), "Communications");
   ExpectNamed(w);
   auto* combo = r.in<QComboBox>("frmCom", "cboComNumber");

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QWindow>
 #include <set>
 
 #include "measure/instrument_link.h"
@@ -217,7 +218,16 @@ TEST(MainWindowButtons, DebugWindowStaysInFront) {
   QWidget* debug = h.program->window("frmCom");
   ASSERT_NE(debug, nullptr);
   EXPECT_TRUE(debug->isVisible());
-  EXPECT_TRUE(debug->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  // In front of the main window as its transient, not of every window.
+  EXPECT_FALSE(debug->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  ASSERT_NE(debug->windowHandle(), nullptr);
+  EXPECT_EQ(debug->windowHandle()->transientParent(), h.window()->windowHandle());
+  // Another window opened after it with the focus is not covered by it.
+  h.click("cmdSavePlot");
+  QWidget* plot = h.program->window("frmSavePlot");
+  ASSERT_NE(plot, nullptr);
+  EXPECT_FALSE(plot->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(plot->windowHandle()->transientParent(), h.window()->windowHandle());
 }
 
 TEST(MainWindowPlot, MousePositionsAreUserCoordinates) {

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QWindow>
+#include <cstdlib>
 #include <set>
 
 #include "measure/instrument_link.h"
@@ -518,6 +519,34 @@ TEST(MainWindowOptions, RadioButtonsAreRadioButtonsAndArrowsSelectWithinTheFrame
   f.optTitleTop.value = false;
   h.program->pushAll();
   for (const char* name : titles) EXPECT_FALSE(h.find<QRadioButton>(name)->isChecked()) << name;
+}
+
+// A keyboard user sees where the focus is: the focused control is framed two
+// pixels wide in the highlight colour, whatever kind of control it is.
+TEST(MainWindowFocus, TheFocusedControlHasATwoPixelHighlightFrame) {
+  Harness h;
+  h.window()->show();
+  h.window()->activateWindow();
+  const char* controls[] = {"txtVar2", "cmdStore", "cboMeasType", "chkBeep"};
+  for (const char* name : controls) {
+    SCOPED_TRACE(name);
+    QWidget* w = h.find(name);
+    ASSERT_NE(w, nullptr);
+    w->setFocus(Qt::TabFocusReason);
+    Pump();
+    ASSERT_TRUE(w->hasFocus());
+    const QImage img = w->grab().toImage();
+    if (const char* dir = std::getenv("KELVARO_SCREENSHOTS")) img.save(QString(dir) + "/focus-" + name + ".png");
+    const QColor hl = w->palette().color(QPalette::Active, QPalette::Highlight);
+    // Count highlight pixels on two rows through the middle of the control:
+    // a frame two pixels wide crosses each row twice, two pixels each time.
+    const double ratio = img.devicePixelRatio();
+    int framed = 0;
+    for (int y : {img.height() / 2, img.height() / 2 + 1})
+      for (int x = 0; x < img.width(); ++x)
+        if (img.pixelColor(x, y) == hl) ++framed;
+    EXPECT_GE(framed, static_cast<int>(2 * 2 * 2 * ratio)) << "highlight pixels on the middle rows";
+  }
 }
 
 }  // namespace

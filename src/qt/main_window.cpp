@@ -138,8 +138,9 @@ PlotView::PlotView(QWidget* parent, std::function<const QImage*()> image) : QWid
   setObjectName("picScreen");
   setAccessibleName("Plot");
   // Taking the focus on a click commits a box being edited before the plot
-  // reacts, as for every other control.
-  setFocusPolicy(Qt::ClickFocus);
+  // reacts, as for every other control. Tab reaches it too: the keys pan,
+  // zoom and reset it.
+  setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(QImageCanvas::kWidth, QImageCanvas::kHeight);
   resize(QImageCanvas::kWidth, QImageCanvas::kHeight);
@@ -271,13 +272,23 @@ void PlotView::wheelEvent(QWheelEvent* e) {
 
 void PlotView::keyPressEvent(QKeyEvent* e) {
   // A tenth of the plot square per press.
-  if (e->modifiers() & ~Qt::KeypadModifier) return QWidget::keyPressEvent(e);
+  // Shift as well: "+" needs it on most keyboards.
+  if (e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) return QWidget::keyPressEvent(e);
   QPointF by;
   switch (e->key()) {
     case Qt::Key_Left: by = {-100, 0}; break;
     case Qt::Key_Right: by = {100, 0}; break;
     case Qt::Key_Up: by = {0, 100}; break;
     case Qt::Key_Down: by = {0, -100}; break;
+    case Qt::Key_Home:
+      if (onResetZoom) onResetZoom();
+      return e->accept();
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus:
+      // About the middle of the picture, as a notch of the wheel there.
+      if (onWheel) onWheel(toUser(QPointF(width() / 2.0, height() / 2.0), size()), e->key() == Qt::Key_Minus ? 1.25 : 0.8);
+      return e->accept();
     default: return QWidget::keyPressEvent(e);
   }
   if (onPan) onPan(by);

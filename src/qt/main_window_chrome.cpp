@@ -189,6 +189,11 @@ void MainWindow::buildChrome() {
   auto* reset = view->addAction("&Reset zoom");
   reset->setObjectName("mnu_resetZoom");
   connect(reset, &QAction::triggered, this, [this] { resetZoom(); });
+  auto* table = view->addAction("Curves as &table ...");
+  table->setObjectName("mnuCurvesTable");
+  connect(table, &QAction::triggered, this, [this] {
+    if (auto a = program_.buttonAction("mnuCurvesTable")) a();
+  });
 
   QMenu* tools = c.menu->addMenu("&Tools");
   button(tools, "&Cal. ...", "cmdCalibration");

@@ -117,6 +117,7 @@ void Program::pushAll() {
   syncWindows();
   for (auto& [name, b] : binders_) b->push();
   if (afterPush) afterPush();
+  for (auto& f : pushWatchers_) f();
   pushing_ = false;
 }
 

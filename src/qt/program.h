@@ -4,9 +4,11 @@
 #include <QPointer>
 #include <QSettings>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qt/binder.h"
 #include "qt/qimage_canvas.h"
@@ -78,6 +80,9 @@ class Program {
   std::string lastFileSaved;
   // Called at the end of every pushAll (the status bar follows the state).
   std::function<void()> afterPush;
+  // Also called at the end of every pushAll, in the order added (views that
+  // follow the state without control data of their own).
+  void onPush(std::function<void()> f) { pushWatchers_.push_back(std::move(f)); }
 
   // A secondary window: created by `factory` when its state says loaded,
   // deleted when it is unloaded. The factory's window attaches its binder and
@@ -117,6 +122,7 @@ class Program {
   QPointer<MainWindow> mainHolder_;
   MainWindow* main_ = nullptr;
   bool pushing_ = false;
+  std::vector<std::function<void()>> pushWatchers_;
 };
 
 }  // namespace kelvaro::qt

@@ -3,6 +3,7 @@
 // window adds its own registration line here.
 #include "qt/program.h"
 #include "qt/calibration_window.h"
+#include "qt/curves_table_window.h"
 #include "qt/debug_window.h"
 #include "qt/distortion_window.h"
 #include "qt/library_window.h"
@@ -26,6 +27,7 @@ void RegisterWindows(Program& program) {
   RegisterSavePlotWindow(program);
   RegisterPinWindow(program);
   RegisterSetupFileButtons(program);
+  RegisterCurvesTable(program);
 }
 
 }  // namespace kelvaro::qt

@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QWindow>
 #include <cstdlib>
@@ -547,6 +549,53 @@ TEST(MainWindowFocus, TheFocusedControlHasATwoPixelHighlightFrame) {
         if (img.pixelColor(x, y) == hl) ++framed;
     EXPECT_GE(framed, static_cast<int>(2 * 2 * 2 * ratio)) << "highlight pixels on the middle rows";
   }
+}
+
+// The plot for those who cannot see it: a description that follows the
+// measurement, "Curves as table" listing every point, and the keys (Tab
+// reaches the plot; + and - zoom, Home resets).
+TEST(MainWindowPlot, DescribedTabledAndWorkedFromTheKeyboard) {
+  Harness h;
+  h.type("txtVar2", "100 150 200");
+  h.enter("txtVar2");
+  HeaterOn(h);
+  h.click("cmdMeasStart");
+  Pump();
+  ASSERT_TRUE(h.msg.shown.empty()) << h.msg.shown[0].text;
+  QWidget* plot = h.find("picScreen");
+  ASSERT_NE(plot, nullptr);
+  EXPECT_NE(plot->accessibleDescription().indexOf("3 curves, 33 points"), -1) << plot->accessibleDescription().toStdString();
+
+  auto* menu = h.window()->findChild<QAction*>("mnuCurvesTable");
+  ASSERT_NE(menu, nullptr);
+  menu->trigger();
+  Pump();
+  QWidget* win = h.program->mainWindow()->findChild<QWidget*>("frmCurvesTable");
+  ASSERT_NE(win, nullptr);
+  EXPECT_TRUE(win->isVisible());
+  auto* table = win->findChild<QTableWidget*>("tblCurves");
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rowCount(), 33);
+  EXPECT_EQ(table->item(0, 0)->text().toStdString(), "Va 100 V");
+  EXPECT_DOUBLE_EQ(table->item(32, 2)->text().toDouble(), h.app().st.mx(32, 1));
+  if (const char* dir = std::getenv("KELVARO_SCREENSHOTS")) win->grab().save(QString(dir) + "/curves_table.png");
+
+  win->close();
+  h.window()->activateWindow();
+  Pump();
+  EXPECT_EQ(plot->focusPolicy(), Qt::StrongFocus);
+  plot->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(plot->hasFocus());
+  const auto& g = h.app().st.graph;
+  const double xmin = g.dblXmin, xmax = g.dblXmax;
+  h.key(plot, Qt::Key_Plus, "+");
+  EXPECT_LT(g.dblXmax - g.dblXmin, 0.9 * (xmax - xmin));
+  h.key(plot, Qt::Key_Minus, "-");
+  h.key(plot, Qt::Key_Minus, "-");
+  EXPECT_GT(g.dblXmax - g.dblXmin, xmax - xmin);
+  h.key(plot, Qt::Key_Home);
+  EXPECT_DOUBLE_EQ(g.dblXmin, xmin);
+  EXPECT_DOUBLE_EQ(g.dblXmax, xmax);
 }
 
 }  // namespace

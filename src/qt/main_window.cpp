@@ -379,6 +379,14 @@ void MainWindow::build() {
   Control<QLabel>(setup, "lblDelay", 246, 304, 50, 18);
   Box(setup, "txtDelay", 298, 302, 68);
 
+  // On Linux a drop-down list is read out by its value; the label beside it
+  // says what it is, through the buddy relation. Lists without a label of
+  // their own carry their name as the description too.
+  for (auto [label, list] : {std::pair{"lblSelectMeasType", "cboMeasType"}, std::pair{"lblIa", "cboIaRange"},
+                             std::pair{"lblIs", "cboIsRange"}, std::pair{"lblAverage", "cboAverage"},
+                             std::pair{"lblCompliance", "cboCompliance"}, std::pair{"lblDelay", "txtDelay"}})
+    setup->findChild<QLabel*>(label)->setBuddy(setup->findChild<QWidget*>(list));
+
   Control<QPushButton>(setup, "cmdMeasStart", 10, 340, 180, 40);
   auto* busy = Control<QLabel>(setup, "lblInProgress", 10, 340, 180, 40);
   busy->setFont(FormFont(13.5));
@@ -455,6 +463,9 @@ void MainWindow::build() {
     Box(graph, yNames[i][6], 504, y, 32);
     Heading(graph, yNames[i][7], 539, y + 2, 36, "mA");
   }
+
+  for (auto* c : graph->findChildren<QComboBox*>()) c->setAccessibleDescription(c->accessibleName());
+  for (auto* c : setup->findChildren<QComboBox*>()) c->setAccessibleDescription(c->accessibleName());
 
   // Bottom row: the three switches, the title with its location, degree and
   // Pmax, and the buttons.

@@ -598,5 +598,38 @@ TEST(MainWindowPlot, DescribedTabledAndWorkedFromTheKeyboard) {
   EXPECT_DOUBLE_EQ(g.dblXmax, xmax);
 }
 
+// A drop-down list is read out by its value on Linux, so each says what it is
+// through a label (the buddy relation) or its description.
+TEST(MainWindow, EveryListSaysWhatItIsBesidesItsValue) {
+  Harness h;
+  const struct {
+    const char* list;
+    const char* label;  // nullptr: no label of its own
+    const char* what;
+  } lists[] = {{"cboMeasType", "lblSelectMeasType", "Measurement type"},
+               {"cboIaRange", "lblIa", "Ia range"},
+               {"cboIsRange", "lblIs", "Is range"},
+               {"cboAverage", "lblAverage", "Average"},
+               {"cboCompliance", "lblCompliance", "Compliance"},
+               {"cboXScale", nullptr, "X scale"},
+               {"cboY1Var", nullptr, "Y1 variable"},
+               {"cboY1Marker", nullptr, "Y1 marker"},
+               {"cboY2Line", nullptr, "Y2 line"},
+               {"cboY2Scale", nullptr, "Y2 scale"}};
+  for (const auto& c : lists) {
+    SCOPED_TRACE(c.list);
+    auto* combo = h.find<QComboBox>(c.list);
+    ASSERT_NE(combo, nullptr);
+    QAccessibleInterface* acc = QAccessible::queryAccessibleInterface(combo);
+    ASSERT_NE(acc, nullptr);
+    EXPECT_EQ(acc->text(QAccessible::Description).toStdString(), c.what);
+    if (!c.label) continue;
+    // Besides the frame around it, its own label.
+    bool labelled = false;
+    for (const auto& [other, rel] : acc->relations(QAccessible::Label)) labelled |= other->object() == h.find(c.label);
+    EXPECT_TRUE(labelled);
+  }
+}
+
 }  // namespace
 }  // namespace kelvaro::qt

@@ -78,7 +78,7 @@ void DrawGrid(App& app) {
   PlotCanvas* c = app.sv.canvas;
   const auto& g = app.st.graph;
   if (!c || !g.blnGrid) return;
-  std::uint32_t col = g.blnColor ? kGreen : kBlack;
+  std::uint32_t col = GridColor(app);
   for (int i = 1; i <= g.intXmajor - 1; ++i) {
     double x = 1000.0 / g.intXmajor * i;
     c->line(x, 0, x, 1000, col, LineStyle::Solid);

@@ -26,6 +26,26 @@ std::uint32_t CurveColors(int n) {
   return kColors[(n - 1) % 20];
 }
 
+std::uint32_t CurveColorsClear(int n) {
+  static const std::uint32_t kColors[5] = {0x000000, 0x0072B2, 0xC24F00, 0x00805E, 0xAA4C88};
+  if (n < 1) n = 1;
+  return kColors[(n - 1) % 5];
+}
+
+std::uint32_t CurveColor(const App& app, int n) {
+  return app.st.graph.blnClassicColors ? CurveColors(n) : CurveColorsClear(n);
+}
+
+int CurveMarker(const App& app, int intMarker, int n) {
+  if (app.st.graph.blnClassicColors || intMarker < 1 || intMarker > 4 || n < 1) return intMarker;
+  return (intMarker - 1 + (n - 1)) % 4 + 1;
+}
+
+std::uint32_t GridColor(const App& app) {
+  if (!app.st.graph.blnClassicColors) return 0xC8C8C8;
+  return app.st.graph.blnColor ? kGreen : kBlack;
+}
+
 PlotFont PlotDefaultFont() { return PlotFont{"MS Sans Serif", 8.25, false}; }
 
 void MyMarker(App& app, int intX, int intY, int intMarker, std::uint32_t lngColor) {
@@ -81,11 +101,12 @@ void drawcurve(App& app, const MeasurementMatrix& mx, int intRow, int intXcol, i
   // as the predecessor of point r + 1.
   while (r < end && mx.marker(r) >= 1) {
     ++n;
-    const std::uint32_t colour = CurveColors(n);
+    const std::uint32_t colour = CurveColor(app, n);
+    const int marker = CurveMarker(app, intMarker, n);
     bool prevOk = Drawable(mx, r, intXcol, intYcol, dblXmin, dblXmax, dblYmin, dblYmax);
     int px = intScale(mx(r, intXcol), dblXmin, dblXmax);
     int py = intScale(mx(r, intYcol), dblYmin, dblYmax);
-    if (prevOk) MyMarker(app, px, py, intMarker, colour);
+    if (prevOk) MyMarker(app, px, py, marker, colour);
     ++r;
     while (r < end && mx.marker(r) == mx.marker(r - 1)) {
       bool ok = Drawable(mx, r, intXcol, intYcol, dblXmin, dblXmax, dblYmin, dblYmax);
@@ -93,7 +114,7 @@ void drawcurve(App& app, const MeasurementMatrix& mx, int intRow, int intXcol, i
       int y = intScale(mx(r, intYcol), dblYmin, dblYmax);
       if (prevOk && ok) {
         // The segment is drawn over the marker it ends in.
-        MyMarker(app, x, y, intMarker, colour);
+        MyMarker(app, x, y, marker, colour);
         MyLine(app, px, py, x, y, intline, colour);
       }
       prevOk = ok;
@@ -111,9 +132,9 @@ void drawpoint(App& app, int r, int n, int intXcol, int intYcol, double dblXmin,
   if (!Drawable(mx, r - 1, intXcol, intYcol, dblXmin, dblXmax, dblYmin, dblYmax) ||
       !Drawable(mx, r, intXcol, intYcol, dblXmin, dblXmax, dblYmin, dblYmax))
     return;
-  const std::uint32_t colour = CurveColors(n);
-  MyMarker(app, intScale(mx(r, intXcol), dblXmin, dblXmax), intScale(mx(r, intYcol), dblYmin, dblYmax), intMarker,
-           colour);
+  const std::uint32_t colour = CurveColor(app, n);
+  MyMarker(app, intScale(mx(r, intXcol), dblXmin, dblXmax), intScale(mx(r, intYcol), dblYmin, dblYmax),
+           CurveMarker(app, intMarker, n), colour);
   MyLine(app, intScale(mx(r - 1, intXcol), dblXmin, dblXmax), intScale(mx(r - 1, intYcol), dblYmin, dblYmax),
          intScale(mx(r, intXcol), dblXmin, dblXmax), intScale(mx(r, intYcol), dblYmin, dblYmax), intline, colour);
 }
@@ -142,7 +163,7 @@ void DrawLegend(App& app) {
     // stepping values (only from a damaged file) get none.
     if (r - first >= 2 && n <= values) {
       c->text(1175, 820 - 60 * n, PrintText(Decimals(app.st.meas.dblVar2[n - 1], 2)), font,
-              Ink(app, CurveColors(n)));
+              Ink(app, CurveColor(app, n)));
     }
   }
 }

@@ -14,6 +14,20 @@ namespace kelvaro {
 // curve 20 (curve 21 is black).
 std::uint32_t CurveColors(int n);
 
+// The plot's own palette: a darkened set after Okabe and Ito (black, blue,
+// vermillion, bluish green, reddish purple), every colour at least 4.6:1 on
+// white and apart from the others under protanopia, deuteranopia and
+// tritanopia; it repeats after five curves. The colours above are the
+// "Classic colours" of the View menu.
+std::uint32_t CurveColorsClear(int n);
+// The colour of curve n in the palette chosen, and its marker: with the
+// plot's own palette each curve has the next marker after the one chosen, so
+// curves differ in shape as well as in colour (and in black and white).
+std::uint32_t CurveColor(const App& app, int n);
+int CurveMarker(const App& app, int intMarker, int n);
+// The grid: light grey with the plot's own palette, the classic green else.
+std::uint32_t GridColor(const App& app);
+
 // Font of every plot text unless stated otherwise.
 PlotFont PlotDefaultFont();
 

@@ -35,6 +35,9 @@ struct GraphSettings {
   std::string strTitle = "Title";
   int intDegree = 3;
   double dblPmax = 0;
+  // The colours the description names, instead of the plot's own palette
+  // (View > Classic colours; not kept in the set-up file).
+  bool blnClassicColors = false;
 
   bool operator==(const GraphSettings&) const = default;
 };

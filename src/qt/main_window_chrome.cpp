@@ -189,6 +189,17 @@ void MainWindow::buildChrome() {
   auto* reset = view->addAction("&Reset zoom");
   reset->setObjectName("mnu_resetZoom");
   connect(reset, &QAction::triggered, this, [this] { resetZoom(); });
+  // The plot's own palette is the default; the colours the description
+  // names stay at hand.
+  auto* classic = view->addAction("Classic c&olours");
+  classic->setObjectName("mnuClassicColours");
+  classic->setCheckable(true);
+  connect(classic, &QAction::toggled, this, [this](bool on) {
+    act([this, on] {
+      program_.app.st.graph.blnClassicColors = on;
+      Redraw(program_.app);
+    });
+  });
   auto* table = view->addAction("Curves as &table ...");
   table->setObjectName("mnuCurvesTable");
   connect(table, &QAction::triggered, this, [this] {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "graph/curves.h"
 #include "support/fakes.h"
 
@@ -17,6 +19,8 @@ struct CurveFixture : ::testing::Test {
   void SetUp() override {
     app.st.mx(0, 0) = -1;
     app.ui.Form1.lblNameConst2.visible = false;
+    // The colours and markers these tests name are the classic ones.
+    app.st.graph.blnClassicColors = true;
   }
   // Points (x, y, compliance flag) of curve `n` from row `row`; returns the next row.
   int add(int row, int n, std::initializer_list<std::array<double, 3>> pts) {
@@ -193,6 +197,43 @@ TEST_F(CurveFixture, NothingForAxisShowingNone) {
   add(0, 1, {{{10, 10, 1}}, {{20, 20, 1}}});
   drawcurve(app, 0, 6, 1, 0, 100, 0, 100, 1, 1, 0);
   EXPECT_TRUE(t.canvas.ops.empty());
+}
+
+// The plot's own palette: every colour stands out against the white page
+// (3:1 at least), curves also differ by marker, and the grid is a light grey;
+// the classic colours and markers stay what the description names.
+double Luminance(std::uint32_t rgb) {
+  auto lin = [](int c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin((rgb >> 16) & 255) + 0.7152 * lin((rgb >> 8) & 255) + 0.0722 * lin(rgb & 255);
+}
+
+TEST(CurvePalette, OwnPaletteStandsOutAndMarkersTellCurvesApart) {
+  test::TestApp t;
+  App& app = t.app;
+  ASSERT_FALSE(app.st.graph.blnClassicColors);  // the default
+  for (int n = 1; n <= 5; ++n) {
+    SCOPED_TRACE(n);
+    const std::uint32_t c = CurveColor(app, n);
+    EXPECT_GE(1.05 / (Luminance(c) + 0.05), 3.0);
+    for (int m = 1; m < n; ++m) EXPECT_NE(CurveColor(app, m), c);
+  }
+  EXPECT_EQ(CurveColor(app, 6), CurveColor(app, 1));
+  // Marker 1 chosen: curves 1..5 get 1, 2, 3, 4, 1; "none" stays none.
+  const int markers[] = {1, 2, 3, 4, 1};
+  for (int n = 1; n <= 5; ++n) EXPECT_EQ(CurveMarker(app, 1, n), markers[n - 1]) << n;
+  EXPECT_EQ(CurveMarker(app, 0, 3), 0);
+  EXPECT_EQ(GridColor(app), 0xC8C8C8u);
+  EXPECT_GE(Luminance(GridColor(app)), 0.5);  // light, behind the curves
+
+  app.st.graph.blnClassicColors = true;
+  for (int n = 1; n <= 21; ++n) EXPECT_EQ(CurveColor(app, n), CurveColors(n)) << n;
+  EXPECT_EQ(CurveMarker(app, 1, 3), 1);
+  EXPECT_EQ(GridColor(app), kGreen);
+  app.st.graph.blnColor = false;
+  EXPECT_EQ(GridColor(app), kBlack);
 }
 
 }  // namespace

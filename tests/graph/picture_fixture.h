@@ -18,6 +18,8 @@ struct PictureFixtureBase : ::testing::Test {
   void SetUp() override {
     StartUp(app);
     FillFamily(app, Family{});
+    // The colours these tests name are the classic ones.
+    g.blnClassicColors = true;
     t.canvas.ops.clear();
     t.msg.clear();
   }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "graph/curves.h"
 #include "distortion/distortion_window_logic.h"
 #include "main_window_harness.h"
 #include "measure/measurement_run.h"
@@ -82,10 +83,12 @@ TEST(ModelWindow, FitShowsTableDrawsTheModelAndExports) {
   // entry; unticking takes them away again.
   auto* canvas = h.program->plotCanvas();
   ASSERT_NE(canvas, nullptr);
-  const int redBefore = Pixels(canvas->image(), qRgb(255, 0, 0));
+  // The second curve's colour, in the palette in use.
+  const QRgb second = 0xFF000000u | CurveColor(app, 2);
+  const int redBefore = Pixels(canvas->image(), second);
   w->findChild<QCheckBox*>("chkShowModel")->click();
   Pump();
-  const int redWith = Pixels(canvas->image(), qRgb(255, 0, 0));
+  const int redWith = Pixels(canvas->image(), second);
   EXPECT_GT(redWith, redBefore + 50);
   EXPECT_EQ(app.model.traces.marker(0), 1);
   EXPECT_EQ(app.model.traces.marker(5 * kModelTracePoints), 0);
@@ -100,7 +103,7 @@ TEST(ModelWindow, FitShowsTableDrawsTheModelAndExports) {
   }
   w->findChild<QCheckBox*>("chkShowModel")->click();
   Pump();
-  EXPECT_EQ(Pixels(canvas->image(), qRgb(255, 0, 0)), redBefore);
+  EXPECT_EQ(Pixels(canvas->image(), second), redBefore);
 
   // Export: the file dialog's answer gets the subcircuit under the typed name.
   const auto lib = h.dir.path() / "tube.lib";

@@ -25,6 +25,8 @@ struct PlotExport : ::testing::Test {
     t.app.sv.canvas = &screen;
     StartUp(t.app);
     test::FillFamily(t.app, test::Family{});
+    // The counts below look for the classic red and blue curves.
+    t.app.st.graph.blnClassicColors = true;
     DrawPicture(t.app);
   }
   std::string path(const char* name) const { return (t.dir.path() / name).string(); }
@@ -165,11 +167,14 @@ TEST(SweepPicture, PointByPointEndsAsTheFullPicture) {
   // Y1 alone ends exactly as the full picture. With Y2 from the same block,
   // where a Y1 and a Y2 curve cross the one drawn later is on top (filled
   // markers here, so a crossing shows as a colour, not as white).
+  // The crossing case keeps to the classic colours, where every curve has the
+  // filled marker chosen (the plot's own palette gives each curve another,
+  // some of them open).
   struct Case {
     int y2Var, y1Marker;
-    bool exact;
+    bool exact, classic;
   };
-  for (Case c : {Case{0, 1, true}, Case{2, 2, false}}) {
+  for (Case c : {Case{0, 1, true, false}, Case{2, 2, false, true}}) {
     test::TestApp t;
     CountingCanvas screen;
     t.app.sv.canvas = &screen;
@@ -182,6 +187,7 @@ TEST(SweepPicture, PointByPointEndsAsTheFullPicture) {
     test::Family fam;
     test::FillFamily(t.app, fam);
     t.app.st.graph.dblY1max = 20;
+    t.app.st.graph.blnClassicColors = c.classic;
     auto& mx = t.app.st.mx;
     const int rows = fam.curves * fam.points;
     std::vector<double> markers(rows);

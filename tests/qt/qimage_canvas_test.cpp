@@ -264,52 +264,58 @@ TEST(PlotAtAnySize, TickLabelsKeepTheirDistanceFromTheFrame) {
 // reviewed picture. KELVARO_UPDATE_REFERENCE=1 writes the picture anew.
 TEST(PlotReference, FamilyOfAnodeCurvesLooksAsReviewed) {
   test_support::Qapp();
-  test::TestApp t;
-  QImageCanvas canvas;
-  t.app.sv.canvas = &canvas;
-  StartUp(t.app);
-  test::FillFamily(t.app, test::Family{});
-  auto& f = t.app.ui.Form1;
-  f.cboY2Var.listIndex = 3;  // Ia fit
-  f.cboY2Scale.listIndex = 3;
-  f.cboY2Marker.listIndex = 0;
-  f.txtPmax.text = "1";
-  f.optTitleOff.value = false;
-  f.optTitleGraph.value = true;
-  f.txtTitle.text = "Simulated triode";
-  t.app.st.graph.dblXmaxLimit = 300;
-  t.app.st.cursor = {500, 250, true};
-  t.app.ui.frmDist.window.loaded = true;
-  t.app.dist.dblDistVsupply = 300;
-  t.app.dist.dblDistRload = 20;
-  t.app.dist.dblDistVaMin = 150;
-  t.app.dist.dblDistVaMax = 250;
-  DrawPicture(t.app);
-  QImage img = canvas.image().convertToFormat(QImage::Format_RGB32);
+  // In the plot's own palette and in the classic colours, each against a
+  // picture looked at and kept.
+  for (const bool classic : {false, true}) {
+    SCOPED_TRACE(classic ? "classic colours" : "own palette");
+    test::TestApp t;
+    QImageCanvas canvas;
+    t.app.sv.canvas = &canvas;
+    StartUp(t.app);
+    test::FillFamily(t.app, test::Family{});
+    auto& f = t.app.ui.Form1;
+    f.cboY2Var.listIndex = 3;  // Ia fit
+    f.cboY2Scale.listIndex = 3;
+    f.cboY2Marker.listIndex = 0;
+    f.txtPmax.text = "1";
+    f.optTitleOff.value = false;
+    f.optTitleGraph.value = true;
+    f.txtTitle.text = "Simulated triode";
+    t.app.st.graph.dblXmaxLimit = 300;
+    t.app.st.graph.blnClassicColors = classic;
+    t.app.st.cursor = {500, 250, true};
+    t.app.ui.frmDist.window.loaded = true;
+    t.app.dist.dblDistVsupply = 300;
+    t.app.dist.dblDistRload = 20;
+    t.app.dist.dblDistVaMin = 150;
+    t.app.dist.dblDistVaMax = 250;
+    DrawPicture(t.app);
+    QImage img = canvas.image().convertToFormat(QImage::Format_RGB32);
 
-  auto data = std::filesystem::path(__FILE__).parent_path() / "data";
-  auto ref = data / "family_plot.png";
-  auto outDir = std::filesystem::temp_directory_path();
-  img.save(QString::fromStdString((outDir / "kelvaro_family_plot.png").string()));
-  const char* update = std::getenv("KELVARO_UPDATE_REFERENCE");
-  if (update && std::string(update) == "1") {
-    std::filesystem::create_directories(data);
-    ASSERT_TRUE(img.save(QString::fromStdString(ref.string())));
-  }
-  QImage expected(QString::fromStdString(ref.string()));
-  ASSERT_FALSE(expected.isNull()) << "missing " << ref;
-  expected = expected.convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(expected.size(), img.size());
-  // Font rendering may differ by a shade between systems; the lines, markers
-  // and layout may not.
-  int differing = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      QRgb a = img.pixel(x, y), b = expected.pixel(x, y);
-      int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-      if (d > 64) ++differing;
+    auto data = std::filesystem::path(__FILE__).parent_path() / "data";
+    auto ref = data / (classic ? "family_plot.png" : "family_plot_palette.png");
+    auto outDir = std::filesystem::temp_directory_path();
+    img.save(QString::fromStdString((outDir / ("kelvaro_" + ref.filename().string())).string()));
+    const char* update = std::getenv("KELVARO_UPDATE_REFERENCE");
+    if (update && std::string(update) == "1") {
+      std::filesystem::create_directories(data);
+      ASSERT_TRUE(img.save(QString::fromStdString(ref.string())));
     }
-  EXPECT_LE(differing, img.width() * img.height() / 200) << "see " << (outDir / "kelvaro_family_plot.png");
+    QImage expected(QString::fromStdString(ref.string()));
+    ASSERT_FALSE(expected.isNull()) << "missing " << ref;
+    expected = expected.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(expected.size(), img.size());
+    // Font rendering may differ by a shade between systems; the lines, markers
+    // and layout may not.
+    int differing = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        QRgb a = img.pixel(x, y), b = expected.pixel(x, y);
+        int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        if (d > 64) ++differing;
+      }
+    EXPECT_LE(differing, img.width() * img.height() / 200) << "see " << (outDir / ("kelvaro_" + ref.filename().string()));
+  }
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ json ResultsJson(const DistortionSettings& d, const DistortionResults& r) {
           {"harmonics_percent", harmonicsPercent},
           {"thd_percent", r.ratiosDefined ? json(r.distTotal) : json(nullptr)},
           {"Va_min_v", r.vaMin},
-          {"Va_max_v", r.vaMax}};
+          {"Va_max_v", r.vaMax},
+          {"warnings", r.warnings}};
 }
 
 class Distortion : public Command {

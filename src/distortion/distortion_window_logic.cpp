@@ -187,6 +187,8 @@ bool AnalyzeDistortion(App& app, DistortionResults& r) {
   else
     ClearDistResults(app);
   for (auto& m : messages) app.warn(m);
+  if (ok)
+    for (auto& w : r.warnings) app.warn(w);
   Redraw(app);
   return ok;
 }

@@ -478,10 +478,12 @@ std::vector<TubeLaw> SuitedLaws(const MeasuredFamily& family) {
     screen = screen || p.e.vs > 0;
     screenCurrent = screenCurrent || p.is > 0;
   }
+  // A screen current on its own supply may as well be the second section of
+  // a twin triode: the triode laws are tried on every family.
   const bool pentode = !family.secondIsGrid && screen && screenCurrent;
   std::vector<TubeLaw> laws;
   for (const auto& l : TubeLaws())
-    if (l.pentode == pentode) laws.push_back(l.law);
+    if (!l.pentode || pentode) laws.push_back(l.law);
   return laws;
 }
 

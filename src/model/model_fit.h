@@ -67,8 +67,8 @@ struct FitCandidate {
   FitVerdict verdict = FitVerdict::Refused;
 };
 
-// The laws the family can carry: the pentode laws on a family with the
-// screen on its own supply and a screen current, the triode laws otherwise.
+// The laws the family can carry: the triode laws always, the pentode laws
+// on a family with the screen on its own supply and a screen current.
 std::vector<TubeLaw> SuitedLaws(const MeasuredFamily& family);
 
 // The automatic choice: fits every suited law and keeps the one with the

@@ -65,8 +65,10 @@ TEST(ModelWindow, FitShowsTableDrawsTheModelAndExports) {
     EXPECT_FALSE(c->accessibleName().isEmpty()) << name;
   });
   auto* list = w->findChild<QComboBox*>("cboModel");
-  ASSERT_EQ(list->count(), 3);
-  EXPECT_EQ(list->itemText(0), "Koren triode");
+  ASSERT_EQ(list->count(), 4);
+  EXPECT_EQ(list->itemText(0), "Automatic");
+  EXPECT_EQ(list->currentIndex(), 0);
+  EXPECT_EQ(list->itemText(1), "Koren triode");
   EXPECT_FALSE(w->findChild<QPushButton*>("cmdExportSpice")->isEnabled()) << "nothing to export before a fit";
 
   w->findChild<QPushButton*>("cmdFit")->click();
@@ -77,6 +79,11 @@ TEST(ModelWindow, FitShowsTableDrawsTheModelAndExports) {
   EXPECT_EQ(w->findChild<QLabel*>("lblPoints")->text(), "155");
   EXPECT_EQ(w->findChild<QLabel*>("lblCurves")->text(), "5");
   EXPECT_LT(app.model.fit.rmsPercent, 1.0);
+  // "Automatic" tried both triode laws and kept Koren's, which the simulated
+  // tube follows.
+  EXPECT_EQ(app.model.fit.law, TubeLaw::KorenTriode);
+  EXPECT_EQ(w->findChild<QLabel*>("lblVerdict")->text(), "good");
+  EXPECT_TRUE(w->findChild<QLabel*>("lblCandidates")->text().contains("Dempwolf triode: RMS"));
 
   // "Show on plot": dashed traces in the curves' colours and the legend
   // entry; unticking takes them away again.
@@ -125,6 +132,7 @@ TEST(ModelWindow, FitShowsTableDrawsTheModelAndExports) {
   d.dblDistVsign = 0.5;
   CmdAnalyze_Click(app);
   const std::string measuredGain = app.ui.frmDist.lblGain.caption;
+  h.msg.clear();  // the measured curves, 1 V apart, are coarse for the signal
   app.ui.frmDist.chkDistModel.value = true;
   CmdAnalyze_Click(app);
   EXPECT_TRUE(h.msg.shown.empty()) << h.msg.texts()[0];

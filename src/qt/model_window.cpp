@@ -34,7 +34,7 @@ ModelWindow::ModelWindow(Program& program, QWidget* parent)
 }
 
 void ModelWindow::build() {
-  setFixedSize(Tw(7200), Tw(7860));
+  setFixedSize(Tw(7200), Tw(8700));
 
   Caption(this, "Model", Line(120, 150, 700));
   Make<QComboBox>(this, "cboModel", "Model", Twips(840, 120, 4200, 360));
@@ -74,19 +74,19 @@ void ModelWindow::build() {
   Caption(this, "Worst point", Line(120, 3780, 1200));
   ReadOut(this, "lblWorst", "Worst point", Line(1320, 3780, 5760), Qt::AlignLeft);
 
-  auto* verdict = Frame(this, "frmModelVerdict", "Reasons for the verdict", Twips(120, 4200, 6960, 1260));
-  auto* reasons = NamedLabel(verdict, "lblReasons", "Reasons for the verdict", Twips(150, 300, 6660, 900),
-                             Qt::AlignLeft | Qt::AlignTop);
+  auto* verdict = Frame(this, "frmModelVerdict", "Reasons for the verdict", Twips(120, 4200, 6960, 2100));
+  auto* reasons = NamedLabel(verdict, "lblReasons", "Reasons for the verdict", Twips(150, 300, 6660, 1740));
+  reasons->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   reasons->setWordWrap(true);
-  auto* automatic = Frame(this, "frmModelCandidates", "Laws tried by Automatic", Twips(120, 5550, 6960, 1080));
-  NamedLabel(automatic, "lblCandidates", "Laws tried by the automatic choice", Twips(150, 300, 6660, 720),
-             Qt::AlignLeft | Qt::AlignTop);
+  auto* automatic = Frame(this, "frmModelCandidates", "Laws tried by Automatic", Twips(120, 6390, 6960, 1080));
+  NamedLabel(automatic, "lblCandidates", "Laws tried by the automatic choice", Twips(150, 300, 6660, 720))
+      ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  auto* show = Make<QCheckBox>(this, "chkShowModel", "Show on plot", Twips(120, 6780, 2400, 330));
+  auto* show = Make<QCheckBox>(this, "chkShowModel", "Show on plot", Twips(120, 7620, 2400, 330));
   show->setText("Show on plot");
-  Caption(this, "Name", Line(120, 7320, 600));
-  Make<QLineEdit>(this, "txtSpiceName", "Name", Twips(780, 7290, 2100, 360));
-  Make<QPushButton>(this, "cmdExportSpice", "Export SPICE ...", Twips(3000, 7260, 4080, 420))
+  Caption(this, "Name", Line(120, 8160, 600));
+  Make<QLineEdit>(this, "txtSpiceName", "Name", Twips(780, 8130, 2100, 360));
+  Make<QPushButton>(this, "cmdExportSpice", "Export SPICE ...", Twips(3000, 8100, 4080, 420))
       ->setText("Export SPICE ...");
 }
 

@@ -21,8 +21,14 @@ struct FitCommand : ::testing::Test {
   std::string out, err;
   int run(std::vector<std::string> args) { return RunCliInProcess(frontend, dir.path(), std::move(args), out, err); }
   // A set-up with the curves of a sweep of the simulated instrument.
-  std::string Setup(const std::string& tube, double vaStop, const std::string& steps, double vs) {
+  // `compliance`: the entry of the compliance list the sweep is measured with.
+  std::string Setup(const std::string& tube, double vaStop, const std::string& steps, double vs,
+                    int compliance = -1) {
     test::SimSweep s(tube, vaStop, 30, steps, vs);
+    if (compliance >= 0) {
+      s.app.ui.Form1.cboCompliance.select(compliance);
+      CmdMeasStart_Click(s.app);  // measured again with that limit
+    }
     std::string text, problem;
     EXPECT_TRUE(SetupFileText(s.app, text, problem)) << problem;
     const auto file = dir.path() / (tube + ".kvs");
@@ -150,6 +156,19 @@ TEST_F(FitCommand, AutomaticChoiceOnAPentode) {
     EXPECT_TRUE(c["rms_percent"].is_number()) << c;
   }
   EXPECT_EQ(laws, (std::vector<std::string>{"koren-triode", "koren-pentode", "dempwolf-triode"}));
+}
+
+// The set-up file keeps no compliance marks: the points at the set-up's
+// limit (about 96 mA here) are left out all the same, and the law comes
+// back as without them.
+TEST_F(FitCommand, PointsAtTheComplianceLimitOfASetupAreLeftOut) {
+  const std::string setup = Setup("pentode", 400, "0 -5 -10 -15 -20", 250, 7);
+  ASSERT_EQ(run({"fit", "--setup", setup, "--model", "koren-pentode", "--json"}), 0) << err;
+  const auto j = nlohmann::json::parse(out);
+  EXPECT_LT(j["points"].get<int>(), 5 * 31 - 10);
+  EXPECT_LT(j["worst"]["Ia_ma"].get<double>(), 0.99 * 18 / 4.7 * 25);
+  EXPECT_EQ(j["verdict"], "good");
+  EXPECT_NEAR(j["parameters"]["mu"].get<double>(), 11, 0.5);
 }
 
 }  // namespace

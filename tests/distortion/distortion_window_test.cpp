@@ -3,6 +3,7 @@
 
 #include "common/number_text.h"
 #include "distortion/distortion_window_logic.h"
+#include "model/model_window_logic.h"
 #include "model/sim_family.h"
 #include "support/fakes.h"
 
@@ -178,6 +179,38 @@ TEST_F(DistWindow, CoarseGridStepsForTheSignalWarn) {
     EXPECT_NE(w.find("coarse for a signal of " + FieldText(c.signal) + " V peak"), std::string::npos) << w;
     EXPECT_NE(w.find("\"Use the fitted model\""), std::string::npos) << w;
     EXPECT_NE(w.find("--model"), std::string::npos) << w;
+  }
+}
+
+// The model's harmonics are only as good as the model: a poor one warns.
+TEST_F(DistWindow, AModelThatIsNotGoodWarns) {
+  struct Case {
+    TubeLaw law;
+    bool warns;
+  };
+  for (const Case& c : {Case{TubeLaw::KorenTriode, false}, Case{TubeLaw::DempwolfTriode, true}}) {
+    SCOPED_TRACE(LawInfoOf(c.law).key);
+    test::FillSimTriode(app.st.mx, test::GridSteps(0, -4, -0.5));
+    app.st.meas.intMeasType = 2;
+    std::vector<std::string> refusal;
+    ASSERT_TRUE(FitLiveBlock(app, c.law, refusal));
+    ShowDistortionWindow(app);
+    u.chkDistModel.value = true;
+    app.dist.dblDistVsupply = 300;
+    app.dist.dblDistRload = 100;
+    app.dist.dblDistVgrid = -2;
+    app.dist.dblDistVsign = 0.5;
+    t.msg.clear();
+    DistortionResults r;
+    ASSERT_TRUE(AnalyzeDistortion(app, r));
+    if (c.warns) {
+      ASSERT_EQ(r.warnings.size(), 1u);
+      EXPECT_EQ(r.warnings[0].rfind("The model's verdict is poor (the residuals run", 0), 0u) << r.warnings[0];
+      EXPECT_EQ(t.msg.texts(), r.warnings);
+    } else {
+      EXPECT_TRUE(r.warnings.empty()) << r.warnings[0];
+      EXPECT_TRUE(t.msg.shown.empty());
+    }
   }
 }
 

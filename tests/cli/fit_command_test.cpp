@@ -22,12 +22,17 @@ struct FitCommand : ::testing::Test {
   int run(std::vector<std::string> args) { return RunCliInProcess(frontend, dir.path(), std::move(args), out, err); }
   // A set-up with the curves of a sweep of the simulated instrument.
   // `compliance`: the entry of the compliance list the sweep is measured with.
+  // `noise`: the measured currents replaced by noise of about that size (mA).
   std::string Setup(const std::string& tube, double vaStop, const std::string& steps, double vs,
-                    int compliance = -1) {
+                    int compliance = -1, double noise = 0) {
     test::SimSweep s(tube, vaStop, 30, steps, vs);
     if (compliance >= 0) {
       s.app.ui.Form1.cboCompliance.select(compliance);
       CmdMeasStart_Click(s.app);  // measured again with that limit
+    }
+    if (noise > 0) {
+      for (int r = 0; s.app.st.mx.marker(r) > 0; ++r) s.app.st.mx(r, 1) = noise;
+      test::AddNoise(s.app.st.mx, 0.3);
     }
     std::string text, problem;
     EXPECT_TRUE(SetupFileText(s.app, text, problem)) << problem;
@@ -113,15 +118,18 @@ TEST_F(FitCommand, PoorOrRefusedFitsWriteNoSpiceUnlessForced) {
     const char* law;
     const char* verdict;
     const char* reason;
+    double noise;  // mA: the currents replaced by noise
   };
   const Case cases[] = {
-      {"2 curves", "twin-triode", 300, 100, "0 -4", "koren-triode", "refused", "the family has 2 curves"},
+      {"2 curves", "twin-triode", 300, 100, "0 -4", "koren-triode", "refused", "the family has 2 curves", 0},
       {"triode law on a pentode", "pentode", 400, 250, "0 -5 -10 -15 -20", "koren-triode", "poor",
-       "the validation error is"},
+       "the validation error is", 0},
+      {"noise only", "twin-triode", 300, 100, "0 -1 -2 -3 -4", "koren-triode", "refused",
+       "the currents are at noise level", 0.05},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string setup = Setup(c.tube, c.vaStop, c.steps, c.vs);
+    const std::string setup = Setup(c.tube, c.vaStop, c.steps, c.vs, -1, c.noise);
     const auto lib = dir.path() / "poor.lib";
     std::filesystem::remove(lib);
     std::vector<std::string> args{"fit", "--setup", setup, "--model", c.law, "--json", "--spice", lib.string()};

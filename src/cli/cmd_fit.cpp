@@ -84,6 +84,14 @@ class Fit : public Command {
         s.out << "validation error " << ParameterText(f.validationPercent)
               << " % (each curve predicted from the others)\n";
       s.out << "verdict: " << VerdictText(f.verdict) << "\n";
+      for (const auto& k : s.app.model.candidates) {
+        s.out << "  tried " << LawInfoOf(k.law).key << ": ";
+        if (!k.fitted)
+          s.out << "no model\n";
+        else
+          s.out << "RMS " << ParameterText(k.rmsPercent) << " %, validation "
+                << (k.validated ? ParameterText(k.validationPercent) + " %" : std::string("-")) << "\n";
+      }
     }
     if (!good) {
       for (const auto& r : f.reasons) s.messages.note(std::string("the fit is ") + VerdictText(f.verdict) + ": " + r);

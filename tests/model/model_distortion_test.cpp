@@ -80,9 +80,9 @@ TEST(ModelDistortion, AgreesWithNgspiceWhereTheMeasuredPlaneDoesNot) {
   const double thd = 100 * std::sqrt(sum2);
 
   EXPECT_NEAR(model.gain, gain, 0.01 * gain);
-  EXPECT_NEAR(Db(model.ratio[2]), Db(mag[2] / mag[1]), 0.5);
-  EXPECT_NEAR(Db(model.ratio[3]), Db(mag[3] / mag[1]), 0.5);
-  EXPECT_NEAR(model.distTotal, thd, 0.2);
+  EXPECT_NEAR(Db(model.ratio[2]), Db(mag[2] / mag[1]), 0.05);
+  EXPECT_NEAR(Db(model.ratio[3]), Db(mag[3] / mag[1]), 0.05);
+  EXPECT_NEAR(model.distTotal, thd, 0.01);
   // The measured plane, for contrast, misses the total distortion by more
   // than a point.
   EXPECT_GT(std::abs(measured.distTotal - thd), 1.0);

@@ -47,7 +47,8 @@ json ResultsJson(const DistortionSettings& d, const DistortionResults& r) {
           {"harmonics_percent", harmonicsPercent},
           {"thd_percent", r.ratiosDefined ? json(r.distTotal) : json(nullptr)},
           {"Va_min_v", r.vaMin},
-          {"Va_max_v", r.vaMax}};
+          {"Va_max_v", r.vaMax},
+          {"warnings", r.warnings}};
 }
 
 class Distortion : public Command {
@@ -59,7 +60,7 @@ class Distortion : public Command {
     sub.add_option("--bias", bias_, "grid bias (V)")->check(CLI::Number);
     sub.add_option("--signal", signal_, "grid signal, peak (V)")->check(CLI::Number);
     sub.add_flag("--json", json_, "print every result as JSON");
-    std::vector<std::string> laws;
+    std::vector<std::string> laws{"auto"};
     for (const auto& l : TubeLaws()) laws.push_back(l.key);
     sub.add_option("--model", model_, "analyse this tube law fitted to the family instead of the measured curves")
         ->check(CLI::IsMember(laws));
@@ -77,7 +78,7 @@ class Distortion : public Command {
     if (ok && !model_.empty()) {
       // As the Model window's Fit, then the window's "Use the fitted model".
       std::vector<std::string> refusal;
-      ok = FitLiveBlock(app, *LawFromKey(model_), refusal);
+      ok = model_ == "auto" ? FitLiveBlockAutomatic(app, refusal) : FitLiveBlock(app, *LawFromKey(model_), refusal);
       for (const auto& m : refusal) app.warn(m);
       app.ui.frmDist.chkDistModel.value = ok;
     }

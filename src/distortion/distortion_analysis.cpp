@@ -8,6 +8,7 @@
 #include <cmath>
 #include <exception>
 #include <numbers>
+#include <optional>
 
 #include "common/number_text.h"
 #include "common/text_file.h"
@@ -84,14 +85,62 @@ double AbsZ(const alglib::complex& z) { return std::hypot(z.x, z.y); }
 
 // "curves.txt": the plane on a fixed Vg x Va grid, for looking at the
 // interpolation outside the program.
-std::string CurvesText(const alglib::spline2dinterpolant& s) {
+template <class Plane>
+std::string CurvesText(const Plane& s) {
   TextWriter w;
   for (int vg = -16; vg <= 0; ++vg) {
     w.print("Vg = ").nextZone().print(PrintText(vg)).endLine();
-    for (int va = 0; va <= 400; va += 10)
-      w.print(PrintText(va)).nextZone().print(PrintText(alglib::spline2dcalc(s, va, vg))).endLine();
+    for (int va = 0; va <= 400; va += 10) w.print(PrintText(va)).nextZone().print(PrintText(s(va, vg))).endLine();
   }
   return w.contents();
+}
+
+// The swing and plane checks shared by the measured and the model plane;
+// `S` is the plane's current. False (with the messages) when the analysis
+// cannot go on.
+template <class Plane>
+bool SwingInsidePlane(const Plane& S, const DistortionResults& out, DistortionSettings& d,
+                      std::vector<std::string>& messages) {
+  auto fail = [&](const std::string& m) {
+    messages.push_back(m);
+    d.blnError = true;
+  };
+  const double vsup = d.dblDistVsupply, rl = d.dblDistRload, vbias = d.dblDistVgrid, vsign = d.dblDistVsign;
+  // The signal swing must stay inside the measured grid voltages...
+  if (vbias - vsign < out.vgLow) {
+    fail("Signal amplitude below minimum measured Vg");
+    return false;
+  }
+  if (vbias + vsign > out.vgHigh) {
+    fail("Signal amplitude above maximum measured Vg");
+    return false;
+  }
+  // ...and the load line must cross the curves inside the measured Va range.
+  if ((vsup - out.vaHigh) / rl > S(out.vaHigh, vbias - vsign))
+    fail("Vgrid outside measurement plane, right-side. Decrease Vsupl or Vsign; or increase Rload");
+  if ((vsup - out.vaLow) / rl < S(out.vaLow, vbias + vsign))
+    fail("Vgrid outside measurement plane, left-side. Increase Vsupl; or decrease Vsig or Rload");
+  return !d.blnError;
+}
+
+void WriteCurvesFile(const std::string& text, const std::filesystem::path& curvesPath,
+                     std::vector<std::string>& messages) {
+  std::string error;
+  if (!WriteFileAtomically(curvesPath, text, error))
+    messages.push_back("The file " + curvesPath.string() + " could not be written: " + error);
+}
+
+// The widest step between neighbouring curves where the signal swings.
+std::optional<std::string> CoarseGridWarning(std::vector<double> vg, double vbias, double vsign) {
+  std::sort(vg.begin(), vg.end());
+  double widest = 0;
+  for (std::size_t i = 0; i + 1 < vg.size(); ++i)
+    if (vg[i + 1] > vbias - vsign && vg[i] < vbias + vsign) widest = std::max(widest, vg[i + 1] - vg[i]);
+  if (!(widest > kDistCoarseStep * vsign)) return std::nullopt;
+  return "The curves lie up to " + FieldText(widest) + " V apart in Vg, coarse for a signal of " + FieldText(vsign) +
+         " V peak: the interpolation between them bends the harmonics. Measure the curves at most " +
+         FieldText(kDistCoarseStep * vsign) +
+         " V apart, or analyse a fitted model instead (\"Use the fitted model\"; --model on the command line)";
 }
 
 // Steps shared by the measured and the model plane: the swing and plane
@@ -104,28 +153,10 @@ bool SolveOnPlane(const alglib::spline2dinterpolant& s, DistortionSettings& d, c
     d.blnError = true;
   };
   auto S = [&s](double va, double vgv) { return alglib::spline2dcalc(s, va, vgv); };
-  const double vaLow = out.vaLow, vaHigh = out.vaHigh, vgLow = out.vgLow, vgHigh = out.vgHigh;
-
-  // The signal swing must stay inside the measured grid voltages...
+  const double vaLow = out.vaLow;
   const double vsup = d.dblDistVsupply, rl = d.dblDistRload, vbias = d.dblDistVgrid, vsign = d.dblDistVsign;
-  if (vbias - vsign < vgLow) {
-    fail("Signal amplitude below minimum measured Vg");
-    return false;
-  }
-  if (vbias + vsign > vgHigh) {
-    fail("Signal amplitude above maximum measured Vg");
-    return false;
-  }
-  // ...and the load line must cross the curves inside the measured Va range.
-  if ((vsup - vaHigh) / rl > S(vaHigh, vbias - vsign))
-    fail("Vgrid outside measurement plane, right-side. Decrease Vsupl or Vsign; or increase Rload");
-  if ((vsup - vaLow) / rl < S(vaLow, vbias + vsign))
-    fail("Vgrid outside measurement plane, left-side. Increase Vsupl; or decrease Vsig or Rload");
-  if (d.blnError) return false;
-
-  std::string error;
-  if (!WriteFileAtomically(curvesPath, CurvesText(s), error))
-    messages.push_back("The file " + curvesPath.string() + " could not be written: " + error);
+  if (!SwingInsidePlane(S, out, d, messages)) return false;
+  WriteCurvesFile(CurvesText(S), curvesPath, messages);
 
   // Operating points along the load line, by bisection between the low end of
   // the plane and the supply voltage.
@@ -261,7 +292,25 @@ bool Analyze(const MeasurementMatrix& mx, int xcol, DistortionSettings& d, const
   out.vgHigh = vgHigh;
   alglib::spline2dinterpolant s;
   alglib::spline2dbuildbicubic(g, vg, f, c, kDistGridPoints, s);
-  return SolveOnPlane(s, d, curvesPath, out, messages);
+  if (!SolveOnPlane(s, d, curvesPath, out, messages)) return false;
+  std::vector<double> grid(vg.getcontent(), vg.getcontent() + c);
+  if (auto w = CoarseGridWarning(grid, d.dblDistVgrid, d.dblDistVsign)) out.warnings.push_back(*w);
+  return true;
+}
+
+// The anode voltage where the model's current meets the load line at grid
+// voltage `vg`: bisection between the low end of the plane and the supply
+// until the bracket cannot shrink any further (the current minus the load
+// current rises with Va, so the bracket always holds the root).
+double SolveLoadLine(const std::function<double(double, double)>& ia, double vaLow, double vsup, double rl, double vg) {
+  double lo = vaLow, hi = vsup;
+  for (;;) {
+    const double va = lo + (hi - lo) / 2;
+    if (!(va > lo && va < hi)) return va;
+    const double m = ia(va, vg) - (vsup - va) / rl;
+    if (m == 0) return va;
+    (m > 0 ? hi : lo) = va;
+  }
 }
 
 bool AnalyzeModel(const ModelPlane& m, DistortionSettings& d, const std::filesystem::path& curvesPath,
@@ -271,28 +320,57 @@ bool AnalyzeModel(const ModelPlane& m, DistortionSettings& d, const std::filesys
     d.blnError = true;
     return false;
   }
-  // Fine enough in both directions that the bicubic patches between the
-  // samples differ from the model by far less than the solver's tolerance.
-  const int nva = kModelVaSamples;
-  const int nvg = std::clamp(static_cast<int>(std::ceil((m.vgHigh - m.vgLow) / kModelVgStep)) + 1, 4, kModelVgMaxSamples);
-  alglib::real_1d_array g, vg;
-  g.setlength(nva);
-  vg.setlength(nvg);
-  for (int k = 0; k < nva; ++k) g[k] = m.vaLow + k * (m.vaHigh - m.vaLow) / (nva - 1);
-  for (int i = 0; i < nvg; ++i) vg[i] = m.vgLow + i * (m.vgHigh - m.vgLow) / (nvg - 1);
-  alglib::real_2d_array f;
-  f.setlength(nvg, nva);
-  for (int i = 0; i < nvg; ++i)
-    for (int k = 0; k < nva; ++k) f[i][k] = m.ia(g[k], vg[i]);
-  out.c = nvg;
-  out.p = nva;
+  out.c = 0;
+  out.p = 0;
   out.vaLow = m.vaLow;
   out.vaHigh = m.vaHigh;
   out.vgLow = m.vgLow;
   out.vgHigh = m.vgHigh;
-  alglib::spline2dinterpolant s;
-  alglib::spline2dbuildbicubic(g, vg, f, nvg, nva, s);
-  return SolveOnPlane(s, d, curvesPath, out, messages);
+  if (!SwingInsidePlane(m.ia, out, d, messages)) return false;
+  WriteCurvesFile(CurvesText(m.ia), curvesPath, messages);
+
+  const double vsup = d.dblDistVsupply, rl = d.dblDistRload, vbias = d.dblDistVgrid, vsign = d.dblDistVsign;
+  auto ia = [&](double vg) { return (vsup - SolveLoadLine(m.ia, m.vaLow, vsup, rl, vg)) / rl; };
+  const double h = 2 * vsign / (kDistLoadPoints - 1);
+  for (int i = 0; i < kDistLoadPoints; ++i) {
+    out.loadVg[i] = (vbias - vsign) + i * h;
+    out.loadIa[i] = ia(out.loadVg[i]);
+  }
+
+  alglib::real_1d_array wave;
+  wave.setlength(kModelSamples);
+  for (int j = 0; j < kModelSamples; ++j) {
+    wave[j] = vsup - ia(vbias + vsign * std::sin(2 * std::numbers::pi * j / kModelSamples)) * rl;
+    if (j % (kModelSamples / kDistSamples) == 0) out.wave[j / (kModelSamples / kDistSamples)] = wave[j];
+  }
+  alglib::complex_1d_array z;
+  alglib::fftr1d(wave, kModelSamples, z);
+
+  out.ia0 = ia(vbias);
+  out.va0 = vsup - out.ia0 * rl;
+  out.ptube = out.ia0 * out.va0;
+  out.psupply = out.ia0 * vsup;
+  out.vaAV = AbsZ(z[0]) / kModelSamples;
+  out.iaAV = (vsup - out.vaAV) / rl;
+  out.pwrTotal = 0;
+  for (int k = 1; k <= 5; ++k) {
+    out.ampl[k] = 2 * AbsZ(z[k]) / kModelSamples;
+    out.pwr[k] = out.ampl[k] * out.ampl[k] / (2 * rl);
+    out.pwrTotal += out.pwr[k];
+  }
+  out.gain = out.ampl[1] / vsign;
+  out.ratiosDefined = Decimals(out.ampl[1], 2) != 0;
+  double sum2 = 0;
+  for (int k = 2; k <= 5; ++k) {
+    out.ratio[k] = out.ratiosDefined ? out.ampl[k] / out.ampl[1] : 0;
+    sum2 += out.ratio[k] * out.ratio[k];
+  }
+  out.distTotal = 100 * std::sqrt(sum2);
+  out.vaMin = vsup - ia(vbias + vsign) * rl;
+  out.vaMax = vsup - ia(vbias - vsign) * rl;
+  d.dblDistVaMin = out.vaMin;
+  d.dblDistVaMax = out.vaMax;
+  return true;
 }
 
 // The one place the library's exceptions stop.

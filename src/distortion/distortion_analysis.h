@@ -22,11 +22,16 @@ inline constexpr int kDistSamples = 16;      // waveform samples per period
 inline constexpr int kDistMaxProbe = 100;    // the bisection gives up at this probe
 inline constexpr double kDistTolerance = 0.001;  // mA
 
-// The plane sampled from a tube model: Va samples across the Va range, Vg
-// samples at most this far apart (fewer on a very wide range).
-inline constexpr int kModelVaSamples = 201;
-inline constexpr double kModelVgStep = 0.02;  // V
-inline constexpr int kModelVgMaxSamples = 501;
+// On a tube model the load line is solved on the model itself, to machine
+// precision, at this many samples of the period (the spectrum's harmonics 2
+// to 5 then come out exact far below -90 dBc).
+inline constexpr int kModelSamples = 1024;
+
+// A measured family is coarse for the signal when its curves lie further
+// apart in Vg than this fraction of the peak signal: the interpolation
+// between them then bends the harmonics (on a triode family in 1 V steps
+// at 0.5 V peak the 2nd harmonic by 4 dB and the 3rd by 16 dB).
+inline constexpr double kDistCoarseStep = 1.0;
 
 struct DistortionResults {
   // The measured family (on a model's plane: its Vg and Va sample counts).
@@ -46,6 +51,9 @@ struct DistortionResults {
   // levels relative to it do not exist.
   bool ratiosDefined = true;
   double vaMin = 0, vaMax = 0;
+  // Results that stand, but are not to be trusted as they are (a measured
+  // family too coarse for the signal).
+  std::vector<std::string> warnings;
 };
 
 // Runs the whole analysis on the live block of `mx`. `xcol` is the plot's X
@@ -66,9 +74,12 @@ struct ModelPlane {
   double vaLow = 0, vaHigh = 0, vgLow = 0, vgHigh = 0;
 };
 
-// The same analysis on a plane sampled finely from `model` instead of the
-// interpolated measurement, so the result no longer depends on how densely
-// the family was measured. Messages, "curves.txt" and results as above.
+// The same analysis on `model` instead of the interpolated measurement, so
+// the result no longer depends on how densely the family was measured: the
+// swing checks, "curves.txt" and the load line evaluate the model itself,
+// every operating point is solved to machine precision and the period is
+// sampled kModelSamples times (`wave` holds every kModelSamples / 16th
+// sample). Messages and results as above.
 bool RunDistortionAnalysisOnModel(const ModelPlane& model, DistortionSettings& dist,
                                   const std::filesystem::path& curvesPath, DistortionResults& out,
                                   std::vector<std::string>& messages);

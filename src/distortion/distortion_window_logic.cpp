@@ -181,12 +181,19 @@ bool AnalyzeDistortion(App& app, DistortionResults& r) {
     messages.push_back(kDistNoModelMessage);
   } else {
     ok = RunDistortionAnalysisOnModel(ModelPlaneOf(app.model), app.dist, app.workPath("curves.txt"), r, messages);
+    const ModelFit& f = app.model.fit;
+    if (ok && f.verdict != FitVerdict::Good)
+      r.warnings.push_back(std::string("The model's verdict is ") + VerdictText(f.verdict) + " (" +
+                           (f.reasons.empty() ? std::string() : f.reasons.front()) +
+                           "): its harmonics are those of the law, not necessarily those of the tube");
   }
   if (ok)
     ShowDistResults(app, r);
   else
     ClearDistResults(app);
   for (auto& m : messages) app.warn(m);
+  if (ok)
+    for (auto& w : r.warnings) app.warn(w);
   Redraw(app);
   return ok;
 }

@@ -38,7 +38,9 @@ void ShowDistResults(App& app, const DistortionResults& r);
 
 // "Analyze": runs the analysis on the live block (or, with "Use the fitted
 // model" ticked, on the model of the Model window), shows the results or the
-// messages, and redraws the plot (which draws the load line).
+// messages, and redraws the plot (which draws the load line). Results that
+// stand come with their warnings: curves coarse for the signal, or a model
+// whose verdict is not "good".
 void CmdAnalyze_Click(App& app);
 // The same, handing back the results; false when the analysis refused the
 // family or the swing (its messages have been shown).

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/tube_laws.h"
+#include "link/calibration_record.h"
 #include "measure/measurement_matrix.h"
 
 namespace kelvaro {
@@ -33,6 +34,15 @@ Electrodes ElectrodesOf(double vg, double vs, double va, bool secondIsGrid);
 // The measured points of the live block (rows from 0 up to the first row
 // whose marker is not positive), except those marked with compliance. The
 // measurement type says what the screen column means.
-MeasuredFamily FamilyFromLiveBlock(const MeasurementMatrix& mx, int intMeasType);
+// A family read from a set-up file has lost the instrument's compliance
+// marks: when `complianceLimitMa` is given (not negative), points whose anode
+// or screen current reaches it (within the converter's resolution, 1 %) are
+// left out as compliance points too.
+MeasuredFamily FamilyFromLiveBlock(const MeasurementMatrix& mx, int intMeasType, double complianceLimitMa = -1);
+
+// The current limit of the compliance list's entry `index` (mA) for the
+// hardware version and anode sense resistor of `cal`; -1 for "off !" or
+// without a resistor. The entries are the steps the main window lists.
+double ComplianceLimitMa(const CalibrationRecord& cal, int index);
 
 }  // namespace kelvaro

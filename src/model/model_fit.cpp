@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 
 #include "common/number_text.h"
+#include "model/spice_export.h"
 
 namespace kelvaro {
 namespace {
@@ -180,9 +182,11 @@ bool Refuse(const MeasuredFamily& fam, const LawInfo& info, bool& fitSecond, std
 
 // One run of the library's nonlinear least squares on the observations of
 // one current (`which`, or both when -1), from `c` within the bounds.
-// Weights: the error relative to the current plus a tenth of the largest, so
-// the points near cut-off count about as much as the big ones instead of
-// disappearing under their absolute size.
+// Weights: the error relative to the current plus a tenth of the largest of
+// its own channel, so the points near cut-off count about as much as the big
+// ones instead of disappearing under their absolute size, and a pentode's
+// screen current counts as much as its anode current although it is a
+// fraction of it.
 bool Lsfit(const std::vector<Observation>& all, int which, TubeLaw& law, alglib::real_1d_array& c,
            const alglib::real_1d_array& lower, const alglib::real_1d_array& upper, const alglib::real_1d_array& scale,
            const LawInfo& info, std::vector<std::string>& messages) {
@@ -204,7 +208,7 @@ bool Lsfit(const std::vector<Observation>& all, int which, TubeLaw& law, alglib:
     x[i][3] = obs[i].which;
     y[i] = obs[i].y;
     const double top = largest[obs[i].which];
-    w[i] = top / (std::abs(obs[i].y) + 0.1 * top);
+    w[i] = 1.0 / (std::abs(obs[i].y) + 0.1 * top);
   }
   alglib::lsfitstate state;
   alglib::lsfitcreatewf(x, y, w, c, 1e-6, state);
@@ -223,7 +227,11 @@ bool Lsfit(const std::vector<Observation>& all, int which, TubeLaw& law, alglib:
   return true;
 }
 
-bool Fit(const MeasuredFamily& fam, TubeLaw law, ModelFit& out, std::vector<std::string>& messages) {
+// The fit proper. `start` (when given) replaces the start values from the
+// data: the validation starts every fit from the full family's parameters.
+// `free` tells which parameters were fitted (the others held).
+bool Fit(const MeasuredFamily& fam, TubeLaw law, const std::vector<double>* startFrom, ModelFit& out,
+         std::vector<bool>& free, std::vector<std::string>& messages) {
   const LawInfo& info = LawInfoOf(law);
   bool fitSecond = false;
   if (Refuse(fam, info, fitSecond, messages)) return false;
@@ -233,8 +241,9 @@ bool Fit(const MeasuredFamily& fam, TubeLaw law, ModelFit& out, std::vector<std:
     obs.push_back({p.e, kAnode, p.ia});
     if (fitSecond) obs.push_back({p.e, kSecond, p.is});
   }
-  std::vector<double> start = StartValues(law, obs, fitSecond);
+  std::vector<double> start = startFrom ? *startFrom : StartValues(law, obs, fitSecond);
   const int k = static_cast<int>(start.size());
+  free.assign(k, true);
 
   alglib::real_1d_array c, lower, upper, scale;
   c.setlength(k);
@@ -259,7 +268,10 @@ bool Fit(const MeasuredFamily& fam, TubeLaw law, ModelFit& out, std::vector<std:
         if (std::find(std::begin(grid), std::end(grid), i) == std::end(grid)) fixedLow[i] = fixedHigh[i] = c[i];
       if (!Lsfit(obs, kSecond, lawArg, c, fixedLow, fixedHigh, scale, info, messages)) return false;
     }
-    for (int i : grid) lower[i] = upper[i] = c[i];
+    for (int i : grid) {
+      lower[i] = upper[i] = c[i];
+      free[i] = fitSecond;  // fitted to the grid current, or not at all
+    }
     if (!Lsfit(obs, kAnode, lawArg, c, lower, upper, scale, info, messages)) return false;
   } else if (!Lsfit(obs, -1, lawArg, c, lower, upper, scale, info, messages)) {
     return false;
@@ -279,7 +291,236 @@ bool Fit(const MeasuredFamily& fam, TubeLaw law, ModelFit& out, std::vector<std:
   return true;
 }
 
+// Verdict ---------------------------------------------------------------
+
+// Thresholds of the verdict (README.md, "From curves to a SPICE model").
+constexpr int kMinCurves = 3;
+constexpr int kMinPointsPerCurve = 5;
+constexpr int kMinPointsPerParameter = 5;
+constexpr double kNoiseRatio = 10;           // largest current against the point-to-point scatter
+constexpr double kPoorValidation = 3.0;      // % of the largest current, either channel
+constexpr double kBoundTolerance = 1e-6;     // relative to the bound (or to the range at a bound of 0)
+constexpr double kRunsZ = -4;                // runs test: this many standard deviations too few runs
+constexpr double kRunsSystematic = 0.3;      // % of the largest current: residuals below are no misfit
+
+std::string Percent(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3g %%", v);
+  return buf;
+}
+
+// The points of each curve, in the order they were measured.
+std::vector<std::vector<const FamilyPoint*>> ByCurve(const MeasuredFamily& fam) {
+  std::vector<std::vector<const FamilyPoint*>> curves;
+  int last = 0;
+  for (const auto& p : fam.points) {
+    if (curves.empty() || p.curve != last) curves.emplace_back();
+    last = p.curve;
+    curves.back().push_back(&p);
+  }
+  return curves;
+}
+
+// The scatter of the anode current from point to point (mA): from the second
+// differences along each curve, which a smooth curve keeps small and white
+// noise of deviation s makes sqrt(6) s.
+double PointScatter(const MeasuredFamily& fam) {
+  double sum = 0;
+  int n = 0;
+  for (const auto& c : ByCurve(fam)) {
+    for (std::size_t i = 1; i + 1 < c.size(); ++i) {
+      const double d = c[i + 1]->ia - 2 * c[i]->ia + c[i - 1]->ia;
+      sum += d * d;
+      ++n;
+    }
+  }
+  return n > 0 ? std::sqrt(sum / n / 6) : 0;
+}
+
+// The runs test on the signs of the anode residuals along every curve (runs
+// end at a curve's end; residuals within `floor` count as no sign): the z
+// score of the number of runs, negative when there are fewer runs, that is
+// longer same-sign stretches, than random errors give. 0 when too few
+// residuals have a sign.
+double RunsZ(const MeasuredFamily& fam, const ModelFit& fit, double floor, int& runs, double& expected) {
+  double np = 0, nm = 0;
+  runs = 0;
+  for (const auto& c : ByCurve(fam)) {
+    int last = 0;
+    for (const FamilyPoint* p : c) {
+      const double d = fit.anodeCurrent(p->e) - p->ia;
+      if (std::abs(d) <= floor) continue;
+      const int sign = d > 0 ? 1 : -1;
+      (sign > 0 ? np : nm) += 1;
+      if (sign != last) ++runs;
+      last = sign;
+    }
+  }
+  const double n = np + nm;
+  expected = n > 0 ? 2 * np * nm / n + 1 : 0;
+  if (np < 5 || nm < 5) return 0;
+  const double var = 2 * np * nm * (2 * np * nm - n) / (n * n * (n - 1));
+  return var > 0 ? (runs - expected) / std::sqrt(var) : 0;
+}
+
+// Leave-one-curve-out: each curve predicted by the law fitted to the other
+// curves, from the full family's parameters.
+void Validate(const MeasuredFamily& fam, ModelFit& fit) {
+  fit.validated = false;
+  if (fam.curves < kMinCurves) return;
+  double sum = 0, sum2 = 0, largest = 0, largest2 = 0;
+  int n = 0;
+  for (const auto& p : fam.points) {
+    largest = std::max(largest, p.ia);
+    largest2 = std::max(largest2, p.is);
+  }
+  for (const auto& left : ByCurve(fam)) {
+    MeasuredFamily rest = fam;
+    rest.points.clear();
+    const int out = left.front()->curve;
+    for (const auto& p : fam.points)
+      if (p.curve != out) rest.points.push_back(p);
+    rest.curves = fam.curves - 1;
+    ModelFit part;
+    std::vector<bool> free;
+    std::vector<std::string> ignored;
+    if (!Fit(rest, fit.law, &fit.params, part, free, ignored)) return;
+    for (const FamilyPoint* p : left) {
+      const double d = part.anodeCurrent(p->e) - p->ia;
+      sum += d * d;
+      if (fit.secondFitted) {
+        const double d2 = part.secondCurrent(p->e) - p->is;
+        sum2 += d2 * d2;
+      }
+      ++n;
+    }
+  }
+  fit.validated = n > 0;
+  fit.validationPercent = largest > 0 ? 100 * std::sqrt(sum / n) / largest : 0;
+  fit.validationSecondPercent = fit.secondFitted && largest2 > 0 ? 100 * std::sqrt(sum2 / n) / largest2 : 0;
+}
+
+void Judge(const MeasuredFamily& fam, const std::vector<bool>& free, ModelFit& fit) {
+  const LawInfo& info = LawInfoOf(fit.law);
+  const int k = static_cast<int>(info.parameters.size());
+  std::vector<std::string> refused, poor;
+  if (fam.curves < kMinCurves)
+    refused.push_back("the family has " + Count(fam.curves) + " curves; at least " + Count(kMinCurves) +
+                      " are needed to check the model on curves it was not fitted to");
+  const int n = static_cast<int>(fam.points.size());
+  if (n < kMinPointsPerParameter * k || n < kMinPointsPerCurve * fam.curves)
+    refused.push_back("too few points: " + Count(n) + " on " + Count(fam.curves) + " curves, at least " +
+                      Count(std::max(kMinPointsPerParameter * k, kMinPointsPerCurve * fam.curves)) +
+                      " are needed for the " + Count(k) + " parameters");
+  const double scatter = PointScatter(fam);
+  if (scatter > 0 && fit.largestMa < kNoiseRatio * scatter)
+    refused.push_back("the currents are at noise level: the largest anode current " + ParameterText(fit.largestMa) +
+                      " mA is less than " + Count(static_cast<int>(kNoiseRatio)) +
+                      " times the scatter from point to point (" + ParameterText(scatter) + " mA)");
+
+  if (fit.validated && fit.validationPercent > kPoorValidation)
+    poor.push_back("the validation error is " + Percent(fit.validationPercent) +
+                   " of the largest anode current (curves predicted from the others; above " +
+                   Percent(kPoorValidation) + ")");
+  if (fit.validated && fit.secondFitted && fit.validationSecondPercent > kPoorValidation)
+    poor.push_back(std::string("the validation error of the ") + (info.pentode ? "screen" : "grid") + " current is " +
+                   Percent(fit.validationSecondPercent) + " of its largest (above " + Percent(kPoorValidation) + ")");
+  if (!fit.validated && fam.curves >= kMinCurves)
+    poor.push_back("the law could not be fitted to the family without one of its curves, so it cannot be validated");
+  fit.atBounds.clear();
+  for (int i = 0; i < k; ++i) {
+    if (!free[i]) continue;
+    const auto& par = info.parameters[i];
+    const double v = fit.params[i];
+    for (double b : {par.lower, par.upper}) {
+      const double tol = kBoundTolerance * (b != 0 ? std::abs(b) : par.upper - par.lower);
+      if (std::abs(v - b) <= tol) {
+        fit.atBounds.push_back(par.name);
+        poor.push_back(std::string("the parameter ") + par.name + " sits at its bound " + ParameterText(b));
+        break;
+      }
+    }
+  }
+  int runs = 0;
+  double expected = 0;
+  const double floor = std::max(2 * scatter, kRunsSystematic / 100 * fit.largestMa);
+  const double z = RunsZ(fam, fit, floor, runs, expected);
+  if (z < kRunsZ)
+    poor.push_back("the residuals run in long same-sign stretches (" + Count(runs) + " runs where random errors give " +
+                   Count(static_cast<int>(std::lround(expected))) + "): the law misses the shape of the curves");
+
+  fit.reasons = !refused.empty() ? refused : poor;
+  fit.verdict = !refused.empty() ? FitVerdict::Refused : !poor.empty() ? FitVerdict::Poor : FitVerdict::Good;
+}
+
+bool FitAndJudge(const MeasuredFamily& family, TubeLaw law, ModelFit& out, std::vector<std::string>& messages) {
+  std::vector<bool> free;
+  if (!Fit(family, law, nullptr, out, free, messages)) return false;
+  Validate(family, out);
+  Judge(family, free, out);
+  return true;
+}
+
 }  // namespace
+
+const char* VerdictText(FitVerdict v) {
+  switch (v) {
+    case FitVerdict::Good: return "good";
+    case FitVerdict::Poor: return "poor";
+    case FitVerdict::Refused: return "refused";
+  }
+  return "refused";
+}
+
+std::vector<TubeLaw> SuitedLaws(const MeasuredFamily& family) {
+  bool screen = false, screenCurrent = false;
+  for (const auto& p : family.points) {
+    screen = screen || p.e.vs > 0;
+    screenCurrent = screenCurrent || p.is > 0;
+  }
+  // A screen current on its own supply may as well be the second section of
+  // a twin triode: the triode laws are tried on every family.
+  const bool pentode = !family.secondIsGrid && screen && screenCurrent;
+  std::vector<TubeLaw> laws;
+  for (const auto& l : TubeLaws())
+    if (!l.pentode || pentode) laws.push_back(l.law);
+  return laws;
+}
+
+bool FitBestModel(const MeasuredFamily& family, ModelFit& out, std::vector<FitCandidate>& candidates,
+                  std::vector<std::string>& messages) {
+  candidates.clear();
+  out = ModelFit{};
+  bool any = false;
+  std::vector<std::string> all;
+  for (TubeLaw law : SuitedLaws(family)) {
+    ModelFit fit;
+    std::vector<std::string> msg;
+    FitCandidate c;
+    c.law = law;
+    c.fitted = FitTubeModel(family, law, fit, msg);
+    all.insert(all.end(), msg.begin(), msg.end());
+    if (c.fitted) {
+      c.rmsPercent = fit.rmsPercent;
+      c.validated = fit.validated;
+      c.validationPercent = fit.validationPercent;
+      c.verdict = fit.verdict;
+      // Validated laws are compared by their validation error and beat one
+      // that could not be validated; those by their RMS error.
+      const bool better = !any || (fit.validated && !out.validated) ||
+                          (fit.validated && out.validated && fit.validationPercent < out.validationPercent) ||
+                          (!fit.validated && !out.validated && fit.rmsPercent < out.rmsPercent);
+      if (better) out = fit;
+      any = true;
+    }
+    candidates.push_back(c);
+  }
+  if (!any) {
+    messages.insert(messages.end(), all.begin(), all.end());
+    out = ModelFit{};
+  }
+  return any;
+}
 
 void ScoreModel(const MeasuredFamily& family, ModelFit& fit) {
   double sum = 0, sum2 = 0, largest = 0, worst = -1;
@@ -304,13 +545,16 @@ void ScoreModel(const MeasuredFamily& family, ModelFit& fit) {
   fit.rmsMa = n > 0 ? std::sqrt(sum / n) : 0;
   fit.rmsPercent = largest > 0 ? 100 * fit.rmsMa / largest : 0;
   fit.rmsSecondMa = n > 0 && fit.secondFitted ? std::sqrt(sum2 / n) : 0;
+  double largest2 = 0;
+  for (const auto& p : family.points) largest2 = std::max(largest2, p.is);
+  fit.rmsSecondPercent = largest2 > 0 ? 100 * fit.rmsSecondMa / largest2 : 0;
 }
 
 bool FitTubeModel(const MeasuredFamily& family, TubeLaw law, ModelFit& out, std::vector<std::string>& messages) {
   out = ModelFit{};
   out.law = law;
   try {
-    return Fit(family, law, out, messages);
+    return FitAndJudge(family, law, out, messages);
   } catch (const alglib::ap_error& e) {
     messages.push_back("The model fit failed in the numerical library: " + e.msg);
   } catch (const std::exception& e) {

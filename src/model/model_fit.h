@@ -18,6 +18,11 @@ struct WorstPoint {
   double iaMa = 0, modelMa = 0;
 };
 
+// What a fit is worth: "good", "poor" (it runs, but do not trust it) or
+// "refused" (the family cannot pin the law down).
+enum class FitVerdict { Good, Poor, Refused };
+const char* VerdictText(FitVerdict v);
+
 struct ModelFit {
   TubeLaw law = TubeLaw::KorenTriode;
   std::vector<double> params;  // in the order of LawInfoOf(law).parameters
@@ -31,6 +36,18 @@ struct ModelFit {
   // it): whether it was fitted and its RMS error.
   bool secondFitted = false;
   double rmsSecondMa = 0;
+  double rmsSecondPercent = 0;  // of the largest measured second current
+
+  // Leave-one-curve-out validation: every curve predicted by the law fitted
+  // to the other curves, RMS in % of the largest current of its channel.
+  // Not available (false) for fewer than 3 curves.
+  bool validated = false;
+  double validationPercent = 0;
+  double validationSecondPercent = 0;
+
+  FitVerdict verdict = FitVerdict::Refused;
+  std::vector<std::string> reasons;   // why the verdict is not "good"
+  std::vector<std::string> atBounds;  // fitted parameters that sit at a bound
 
   double anodeCurrent(const Electrodes& e) const { return LawAnodeCurrent(law, params.data(), e); }
   double secondCurrent(const Electrodes& e) const { return LawSecondCurrent(law, params.data(), e); }
@@ -40,6 +57,26 @@ struct ModelFit {
 // family cannot carry the fit, or the fit fails, adds a message and returns
 // false with `out` left empty (no parameters).
 bool FitTubeModel(const MeasuredFamily& family, TubeLaw law, ModelFit& out, std::vector<std::string>& messages);
+
+// A law tried by the automatic choice: its errors, or why it gave no model.
+struct FitCandidate {
+  TubeLaw law = TubeLaw::KorenTriode;
+  bool fitted = false;
+  double rmsPercent = 0, validationPercent = 0;
+  bool validated = false;
+  FitVerdict verdict = FitVerdict::Refused;
+};
+
+// The laws the family can carry: the triode laws always, the pentode laws
+// on a family with the screen on its own supply and a screen current.
+std::vector<TubeLaw> SuitedLaws(const MeasuredFamily& family);
+
+// The automatic choice: fits every suited law and keeps the one with the
+// lowest validation error (the lowest RMS error where no law could be
+// validated). `candidates` lists every law tried. False, with the messages
+// of every law, when none gave a model.
+bool FitBestModel(const MeasuredFamily& family, ModelFit& out, std::vector<FitCandidate>& candidates,
+                  std::vector<std::string>& messages);
 
 // The errors of `fit` recomputed on `family` (the fit itself reports them on
 // the family it was fitted to).

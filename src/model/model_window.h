@@ -13,6 +13,8 @@ namespace kelvaro {
 inline constexpr int kModelParamRows = 7;
 // What an empty result shows.
 inline constexpr const char* kModelEmpty = "- - -";
+// The law list's first entry: fit every suited law, keep the best.
+inline constexpr const char* kModelAutomatic = "Automatic";
 
 struct FrmModelControls {
   WindowState window{"Model"};
@@ -22,6 +24,9 @@ struct FrmModelControls {
   Label lblModelFitted{{}, "No model fitted"};
   Label lblRmsMa{{}, kModelEmpty}, lblRmsPercent{{}, kModelEmpty}, lblSecondRms{{}, kModelEmpty};
   Label lblWorst{{}, kModelEmpty}, lblPoints{{}, kModelEmpty}, lblCurves{{}, kModelEmpty};
+  // Leave-one-curve-out error, the verdict and its reasons (one a line), and
+  // the laws the automatic choice tried.
+  Label lblValidation{{}, kModelEmpty}, lblVerdict{{}, kModelEmpty}, lblReasons{{}, ""}, lblCandidates{{}, ""};
   CheckBox chkShowModel{{}, "Show on plot"};
   TextBox txtSpiceName{{}, "TUBE"};
   Button cmdExportSpice{{}, "Export SPICE ..."};
@@ -37,6 +42,8 @@ struct FrmModelControls {
     v("lblModelFitted", lblModelFitted);
     v("lblRmsMa", lblRmsMa); v("lblRmsPercent", lblRmsPercent); v("lblSecondRms", lblSecondRms);
     v("lblWorst", lblWorst); v("lblPoints", lblPoints); v("lblCurves", lblCurves);
+    v("lblValidation", lblValidation); v("lblVerdict", lblVerdict); v("lblReasons", lblReasons);
+    v("lblCandidates", lblCandidates);
     v("chkShowModel", chkShowModel);
     v("txtSpiceName", txtSpiceName);
     v("cmdExportSpice", cmdExportSpice);
@@ -48,6 +55,8 @@ struct FrmModelControls {
 struct ModelSession {
   bool fitted = false;
   ModelFit fit;
+  // The laws the automatic choice tried (empty after a fit of a chosen law).
+  std::vector<FitCandidate> candidates;
   bool secondIsGrid = false;  // the family it was fitted to was a "+Vg" type
   double vaLow = 0, vaHigh = 0, vgLow = 0, vgHigh = 0;  // that family's ranges
   double vs = 0;  // its screen voltage (first point), for a pentode's plane

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "common/number_text.h"
 #include "common/text_file.h"
@@ -23,16 +24,54 @@ std::string Ma(double v) {
   return std::string(buf) + " mA";
 }
 
+// "Automatic" first, then the laws in their order.
 void FillLawList(FrmModelControls& u) {
-  u.cboModel.items.clear();
+  u.cboModel.items = {kModelAutomatic};
   for (const auto& l : TubeLaws()) u.cboModel.items.push_back(l.caption);
   u.cboModel.select(0);
 }
 
-TubeLaw ChosenLaw(const FrmModelControls& u) {
+// The chosen law; none for "Automatic".
+std::optional<TubeLaw> ChosenLaw(const FrmModelControls& u) {
   const auto& laws = TubeLaws();
-  const int i = u.cboModel.listIndex;
-  return i >= 0 && i < static_cast<int>(laws.size()) ? laws[i].law : laws.front().law;
+  const int i = u.cboModel.listIndex - 1;
+  if (i >= 0 && i < static_cast<int>(laws.size())) return laws[i].law;
+  return std::nullopt;
+}
+
+std::string Percent(double v) {
+  char pc[32];
+  std::snprintf(pc, sizeof pc, "%.3g %%", v);
+  return pc;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += (s.empty() ? "" : "\n") + l;
+  return s;
+}
+
+// Keeps a successful fit of the live family in the session.
+void KeepFit(App& app, const MeasuredFamily& fam, const ModelFit& fit) {
+  ModelSession& m = app.model;
+  m.fitted = true;
+  m.fit = fit;
+  m.secondIsGrid = fam.secondIsGrid;
+  m.vaLow = m.vgLow = 1e300;
+  m.vaHigh = m.vgHigh = -1e300;
+  for (const auto& p : fam.points) {
+    m.vaLow = std::min(m.vaLow, p.e.va);
+    m.vaHigh = std::max(m.vaHigh, p.e.va);
+    m.vgLow = std::min(m.vgLow, p.e.vg);
+    m.vgHigh = std::max(m.vgHigh, p.e.vg);
+  }
+  m.vs = fam.points.front().e.vs;
+  m.setupNotes = SetupNotes(app);
+}
+
+void Forget(ModelSession& m) {
+  m.fitted = false;
+  m.fit = ModelFit{};
 }
 
 }  // namespace
@@ -43,10 +82,10 @@ void ShowModelWindow(App& app) {
     u = FrmModelControls{};
     u.window.loaded = true;
     FillLawList(u);
-    if (app.model.fitted) {
+    if (app.model.fitted && app.model.candidates.empty()) {
       const auto& laws = TubeLaws();
       for (std::size_t i = 0; i < laws.size(); ++i)
-        if (laws[i].law == app.model.fit.law) u.cboModel.select(static_cast<int>(i));
+        if (laws[i].law == app.model.fit.law) u.cboModel.select(static_cast<int>(i) + 1);
     }
     ShowModelResults(app);
   }
@@ -71,54 +110,83 @@ void ShowModelResults(App& app) {
   u.cmdExportSpice.enabled = m.fitted;
   if (!info) {
     u.lblModelFitted.caption = "No model fitted";
-    for (Label* l : {&u.lblRmsMa, &u.lblRmsPercent, &u.lblSecondRms, &u.lblWorst, &u.lblPoints, &u.lblCurves})
+    for (Label* l : {&u.lblRmsMa, &u.lblRmsPercent, &u.lblSecondRms, &u.lblWorst, &u.lblPoints, &u.lblCurves,
+                     &u.lblValidation, &u.lblVerdict})
       l->caption = kModelEmpty;
+    u.lblReasons.caption.clear();
+    u.lblCandidates.caption.clear();
     return;
   }
   const ModelFit& f = m.fit;
   u.lblModelFitted.caption = std::string(info->caption) + " fitted";
   u.lblRmsMa.caption = Ma(f.rmsMa);
-  char pc[32];
-  std::snprintf(pc, sizeof pc, "%.3g %%", f.rmsPercent);
-  u.lblRmsPercent.caption = pc;
+  u.lblRmsPercent.caption = Percent(f.rmsPercent);
   if (f.secondFitted)
-    u.lblSecondRms.caption = std::string(info->pentode ? "Is " : "Ig ") + Ma(f.rmsSecondMa);
+    u.lblSecondRms.caption = std::string(info->pentode ? "Is " : "Ig ") + Ma(f.rmsSecondMa) + " (" +
+                             Percent(f.rmsSecondPercent) + ")";
   else
     u.lblSecondRms.caption = kModelEmpty;
+  if (!f.validated)
+    u.lblValidation.caption = "not available";
+  else if (f.secondFitted)
+    u.lblValidation.caption =
+        Percent(f.validationPercent) + ", " + (info->pentode ? "Is " : "Ig ") + Percent(f.validationSecondPercent);
+  else
+    u.lblValidation.caption = Percent(f.validationPercent);
+  u.lblVerdict.caption = VerdictText(f.verdict);
+  u.lblReasons.caption = Joined(f.reasons);
+  std::vector<std::string> tried;
+  for (const auto& c : m.candidates) {
+    std::string line = std::string(LawInfoOf(c.law).caption) + ": ";
+    if (!c.fitted)
+      line += "no model";
+    else
+      line += "RMS " + Percent(c.rmsPercent) + ", validation " + (c.validated ? Percent(c.validationPercent) : "-");
+    tried.push_back(line);
+  }
+  u.lblCandidates.caption = Joined(tried);
   u.lblWorst.caption = Ma(f.worst.iaMa) + ", model " + Ma(f.worst.modelMa) + ", at Va " +
                        FieldText(Decimals(f.worst.e.va, 1)) + " V, Vg " + FieldText(Decimals(f.worst.e.vg, 2)) + " V";
   u.lblPoints.caption = FieldText(f.points);
   u.lblCurves.caption = FieldText(f.curves);
 }
 
+MeasuredFamily LiveFamily(const App& app) {
+  return FamilyFromLiveBlock(app.st.mx, app.st.meas.intMeasType,
+                             ComplianceLimitMa(app.st.cal, app.ui.Form1.cboCompliance.listIndex));
+}
+
 bool FitLiveBlock(App& app, TubeLaw law, std::vector<std::string>& messages) {
-  const MeasuredFamily fam = FamilyFromLiveBlock(app.st.mx, app.st.meas.intMeasType);
+  const MeasuredFamily fam = LiveFamily(app);
   ModelFit fit;
-  ModelSession& m = app.model;
+  app.model.candidates.clear();
   if (!FitTubeModel(fam, law, fit, messages)) {
-    m.fitted = false;
-    m.fit = ModelFit{};
+    Forget(app.model);
     return false;
   }
-  m.fitted = true;
-  m.fit = fit;
-  m.secondIsGrid = fam.secondIsGrid;
-  m.vaLow = m.vgLow = 1e300;
-  m.vaHigh = m.vgHigh = -1e300;
-  for (const auto& p : fam.points) {
-    m.vaLow = std::min(m.vaLow, p.e.va);
-    m.vaHigh = std::max(m.vaHigh, p.e.va);
-    m.vgLow = std::min(m.vgLow, p.e.vg);
-    m.vgHigh = std::max(m.vgHigh, p.e.vg);
-  }
-  m.vs = fam.points.front().e.vs;
-  m.setupNotes = SetupNotes(app);
+  KeepFit(app, fam, fit);
   return true;
+}
+
+bool FitLiveBlockAutomatic(App& app, std::vector<std::string>& messages) {
+  const MeasuredFamily fam = LiveFamily(app);
+  ModelFit fit;
+  std::vector<FitCandidate> candidates;
+  const bool ok = FitBestModel(fam, fit, candidates, messages);
+  if (ok)
+    KeepFit(app, fam, fit);
+  else
+    Forget(app.model);
+  app.model.candidates = candidates;
+  return ok;
 }
 
 void CmdFit_Click(App& app) {
   std::vector<std::string> messages;
-  FitLiveBlock(app, ChosenLaw(app.ui.frmModel), messages);
+  if (auto law = ChosenLaw(app.ui.frmModel))
+    FitLiveBlock(app, *law, messages);
+  else
+    FitLiveBlockAutomatic(app, messages);
   ShowModelResults(app);
   for (const auto& msg : messages) app.warn(msg);
   Redraw(app);
@@ -131,6 +199,11 @@ void CmdExportSpice_Click(App& app) {
     app.warn("Fit a model first: there is nothing to export");
     return;
   }
+  const ModelFit& f = app.model.fit;
+  if (f.verdict != FitVerdict::Good &&
+      !app.askDefaultNo(std::string("The fit is ") + VerdictText(f.verdict) + ": " + Joined(f.reasons) +
+                        "\nExport the SPICE model all the same?"))
+    return;
   if (!app.sv.dialog) return;
   const std::string path = app.sv.dialog->save(kSpiceFilter, app.workDir.string());
   if (path.empty()) return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "distortion/distortion_analysis.h"
+#include "model/measured_family.h"
 #include "shell/app.h"
 
 namespace kelvaro {
@@ -29,7 +30,14 @@ void UnloadModelWindow(App& app);
 // Fits `law` to the live block and keeps the result in app.model (or
 // forgets the last fit when this one fails, with the reasons in
 // `messages`). What "Fit" and the command line's fit run.
+// Points at the compliance limit of the set-up are left out like those the
+// instrument marked (a family loaded from a file has lost the marks).
 bool FitLiveBlock(App& app, TubeLaw law, std::vector<std::string>& messages);
+// The same with the automatic choice of law (FitBestModel); the laws tried
+// are kept in app.model.candidates.
+bool FitLiveBlockAutomatic(App& app, std::vector<std::string>& messages);
+// The live block as the fits see it.
+MeasuredFamily LiveFamily(const App& app);
 
 // "Fit": the chosen law on the live block. Shows the results, or warns with
 // the reason and clears them. Redraws the plot.
@@ -37,7 +45,7 @@ void CmdFit_Click(App& app);
 // "Show on plot" ticked or not: redraws.
 void ChkShowModel_Click(App& app);
 // "Export SPICE ...": asks for a file and writes the subcircuit named by the
-// name box.
+// name box. A fit whose verdict is not "good" asks first (default: no).
 void CmdExportSpice_Click(App& app);
 
 // Whether the plot draws the model's currents now.

@@ -46,6 +46,10 @@ std::string SpiceSubcircuit(const ModelFit& fit, const std::string& requestedNam
   s += "* Fitted to " + std::to_string(fit.points) + " points on " + std::to_string(fit.curves) +
        " curves; RMS error " + Num(fit.rmsMa) + " mA (" + Num(fit.rmsPercent) + " % of the largest current, " +
        Num(fit.largestMa) + " mA)\n";
+  s += std::string("* Verdict ") + VerdictText(fit.verdict);
+  if (fit.validated) s += "; validation error " + Num(fit.validationPercent) + " % (each curve predicted from the others)";
+  s += "\n";
+  for (const auto& r : fit.reasons) s += "* - " + OneLine(r) + "\n";
   s += "* Parameters:";
   for (std::size_t i = 0; i < info.parameters.size() && i < fit.params.size(); ++i)
     s += std::string(" ") + info.parameters[i].name + "=" + Num(p[i]);

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "common/number_text.h"
 #include "distortion/distortion_window_logic.h"
+#include "model/model_window_logic.h"
+#include "model/sim_family.h"
 #include "support/fakes.h"
 
 namespace kelvaro {
@@ -142,6 +145,73 @@ TEST_F(DistWindow, TextThatIsNoNumberChangesNothing) {
   u.txtVsign.text = "";
   ProcessDistFields(app);
   EXPECT_EQ(t.msg.texts(), std::vector<std::string>{"Vsign must be a number; the value in use is kept."});
+}
+
+// Curves far apart in Vg for the signal: the results stand, with a warning
+// that names the model mode; curves close enough analyse without one.
+TEST_F(DistWindow, CoarseGridStepsForTheSignalWarn) {
+  struct Case {
+    double step, signal;
+    bool warns;
+  };
+  const Case cases[] = {{1, 0.5, true}, {1, 0.25, true}, {0.5, 0.25, true}, {0.25, 0.5, false},
+                        {0.5, 0.5, false}, {1, 1, false}, {1, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.step << " V steps, " << c.signal << " V signal");
+    // The simulated 12AX7-like triode.
+    test::FillSimTriode(app.st.mx, test::GridSteps(0, -4, -c.step));
+    ShowDistortionWindow(app);
+    app.dist.dblDistVsupply = 300;
+    app.dist.dblDistRload = 100;
+    app.dist.dblDistVgrid = -2;
+    app.dist.dblDistVsign = c.signal;
+    t.msg.clear();
+    DistortionResults r;
+    ASSERT_TRUE(AnalyzeDistortion(app, r));
+    EXPECT_NE(u.lblGain.caption, kDistCleared) << "the results are shown all the same";
+    if (!c.warns) {
+      EXPECT_TRUE(t.msg.shown.empty()) << t.msg.texts()[0];
+      continue;
+    }
+    ASSERT_EQ(t.msg.texts().size(), 1u);
+    const std::string w = t.msg.texts()[0];
+    EXPECT_EQ(r.warnings, t.msg.texts());
+    EXPECT_NE(w.find("coarse for a signal of " + FieldText(c.signal) + " V peak"), std::string::npos) << w;
+    EXPECT_NE(w.find("\"Use the fitted model\""), std::string::npos) << w;
+    EXPECT_NE(w.find("--model"), std::string::npos) << w;
+  }
+}
+
+// The model's harmonics are only as good as the model: a poor one warns.
+TEST_F(DistWindow, AModelThatIsNotGoodWarns) {
+  struct Case {
+    TubeLaw law;
+    bool warns;
+  };
+  for (const Case& c : {Case{TubeLaw::KorenTriode, false}, Case{TubeLaw::DempwolfTriode, true}}) {
+    SCOPED_TRACE(LawInfoOf(c.law).key);
+    test::FillSimTriode(app.st.mx, test::GridSteps(0, -4, -0.5));
+    app.st.meas.intMeasType = 2;
+    std::vector<std::string> refusal;
+    ASSERT_TRUE(FitLiveBlock(app, c.law, refusal));
+    ShowDistortionWindow(app);
+    u.chkDistModel.value = true;
+    app.dist.dblDistVsupply = 300;
+    app.dist.dblDistRload = 100;
+    app.dist.dblDistVgrid = -2;
+    app.dist.dblDistVsign = 0.5;
+    t.msg.clear();
+    DistortionResults r;
+    ASSERT_TRUE(AnalyzeDistortion(app, r));
+    if (c.warns) {
+      ASSERT_EQ(r.warnings.size(), 1u);
+      EXPECT_EQ(r.warnings[0].rfind("The model's verdict is poor (the residuals run", 0), 0u) << r.warnings[0];
+      EXPECT_EQ(t.msg.texts(), r.warnings);
+    } else {
+      EXPECT_TRUE(r.warnings.empty()) << r.warnings[0];
+      EXPECT_TRUE(t.msg.shown.empty());
+    }
+  }
 }
 
 }  // namespace

@@ -368,7 +368,11 @@ TEST(Journey, OneSessionFromAnEmptyFolderToTheSavedPlot) {
   j.type(dist, "txtVgrid", "-2");
   j.type(dist, "txtVsign", "0.5");
   j.click(dist, "cmdAnalyze");
-  EXPECT_EQ(j.takeMessages(), std::vector<std::string>{});
+  // Curves 1 V apart are coarse for a 0.5 V signal: the results come with a
+  // warning that says so.
+  const std::vector<std::string> coarse = j.takeMessages();
+  ASSERT_EQ(coarse.size(), 1u);
+  EXPECT_NE(coarse[0].find("coarse for a signal of 0.5 V peak"), std::string::npos) << coarse[0];
   EXPECT_FALSE(j.app().dist.blnError);
   {
     // The operating point lies on the load line: Va = Vsupply - Ia Rload,
@@ -533,7 +537,7 @@ TEST(Journey, OneSessionFromAnEmptyFolderToTheSavedPlot) {
   // Every dialog of the session opened in the working directory.
   for (const auto& d : j.dialog.dirs) EXPECT_EQ(fs::path(d), j.dir.path()) << d;
   j.takeMessages();
-  EXPECT_EQ(j.all, std::vector<std::string>{"A new calibration file has been created"});
+  EXPECT_EQ(j.all, (std::vector<std::string>{"A new calibration file has been created", coarse[0]}));
   EXPECT_EQ(test::ReadFile(j.file(kCalFile)), calBytes) << "nobody rewrote the calibration file";
 }
 

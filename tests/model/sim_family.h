@@ -3,7 +3,9 @@
 // laws (noise-free), or measured through the simulated instrument with its
 // converter resolution and automatic ranging.
 #pragma once
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,18 @@ inline void FillSimPentode(MeasurementMatrix& mx, const std::vector<double>& vgs
     mx(r, 2) = sim::PentodeScreenCurrent(sim::kPowerPentode, vs, mx(r, 4));
     mx(r, 5) = vs;
   }
+}
+
+// Gaussian noise on the anode (and screen) currents of the live block: of
+// `fraction` of the largest current of each channel, from a fixed seed.
+inline void AddNoise(MeasurementMatrix& mx, double fraction, unsigned seed = 1) {
+  double top[3] = {0, 0, 0};
+  for (int r = 0; r < MeasurementMatrix::kStored && mx.marker(r) > 0; ++r)
+    for (int c : {1, 2}) top[c] = std::max(top[c], mx(r, c));
+  std::mt19937 gen(seed);
+  std::normal_distribution<double> n(0, 1);
+  for (int r = 0; r < MeasurementMatrix::kStored && mx.marker(r) > 0; ++r)
+    for (int c : {1, 2}) mx(r, c) += fraction * top[c] * n(gen);
 }
 
 // A sweep on the simulated instrument, tube `tube`: by default of type

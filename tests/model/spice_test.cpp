@@ -95,11 +95,20 @@ TEST(SpiceExport, HeaderPinsAndDigits) {
   fit.rmsMa = 0.0123456789;
   fit.rmsPercent = 0.05;
   fit.largestMa = 250;
+  fit.validated = true;
+  fit.validationPercent = 4.5;
+  fit.verdict = FitVerdict::Poor;
+  fit.reasons = {"the validation error is 4.5 %", "the parameter kvb sits at its bound 0.01"};
   const std::string s = SpiceSubcircuit(fit, "EL 34/x", {"I (Va , Vg) with Vs, Vh constant", "two\nlines"});
   EXPECT_NE(s.find(".SUBCKT EL_34_x A G2 G1 K\n"), std::string::npos) << s;
   EXPECT_NE(s.find(".ENDS EL_34_x\n"), std::string::npos);
   EXPECT_NE(s.find("* I (Va , Vg) with Vs, Vh constant\n* two lines\n"), std::string::npos);
   EXPECT_NE(s.find("RMS error 0.0123457 mA (0.05 %"), std::string::npos);
+  // A model written although it is poor says so, and why.
+  EXPECT_NE(s.find("* Verdict poor; validation error 4.5 %"), std::string::npos) << s;
+  EXPECT_NE(s.find("* - the validation error is 4.5 %\n* - the parameter kvb sits at its bound 0.01\n"),
+            std::string::npos)
+      << s;
   EXPECT_NE(s.find("mu=10.9877 ex=1.35 kg1=650.123 kg2=4200 kp=60 kvb=24\n"), std::string::npos);
   // Every line that is not a comment is part of the subcircuit.
   std::istringstream in(s);

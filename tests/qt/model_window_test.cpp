@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -27,14 +28,14 @@ using test_support::Harness;
 using test_support::Pump;
 
 // An anode family of the simulated twin triode, measured by the program.
-void MeasureFamily(App& app) {
+void MeasureFamily(App& app, const char* steps = "0 -1 -2 -3 -4") {
   app.ui.Form1.cboMeasType.select(2);
   CboMeasType_Click(app);
   auto& m = app.st.meas;
   m.dblVar1Start = 0;
   m.dblVar1Stop = 300;
   m.intVar1Nintv = 30;
-  app.ui.Form1.txtVar2.text = "0 -1 -2 -3 -4";
+  app.ui.Form1.txtVar2.text = steps;
   ProcessVar2String(app);
   CmdMeasStart_Click(app);
   CmdMeasStart_Click(app);
@@ -66,8 +67,10 @@ TEST(ModelWindow, FitShowsTableDrawsTheModelAndExports) {
     EXPECT_FALSE(c->accessibleName().isEmpty()) << name;
   });
   auto* list = w->findChild<QComboBox*>("cboModel");
-  ASSERT_EQ(list->count(), 3);
-  EXPECT_EQ(list->itemText(0), "Koren triode");
+  ASSERT_EQ(list->count(), 4);
+  EXPECT_EQ(list->itemText(0), "Automatic");
+  EXPECT_EQ(list->currentIndex(), 0);
+  EXPECT_EQ(list->itemText(1), "Koren triode");
   EXPECT_FALSE(w->findChild<QPushButton*>("cmdExportSpice")->isEnabled()) << "nothing to export before a fit";
 
   w->findChild<QPushButton*>("cmdFit")->click();
@@ -78,6 +81,11 @@ TEST(ModelWindow, FitShowsTableDrawsTheModelAndExports) {
   EXPECT_EQ(w->findChild<QLabel*>("lblPoints")->text(), "155");
   EXPECT_EQ(w->findChild<QLabel*>("lblCurves")->text(), "5");
   EXPECT_LT(app.model.fit.rmsPercent, 1.0);
+  // "Automatic" tried both triode laws and kept Koren's, which the simulated
+  // tube follows.
+  EXPECT_EQ(app.model.fit.law, TubeLaw::KorenTriode);
+  EXPECT_EQ(w->findChild<QLabel*>("lblVerdict")->text(), "good");
+  EXPECT_TRUE(w->findChild<QLabel*>("lblCandidates")->text().contains("Dempwolf triode: RMS"));
 
   // "Show on plot": dashed traces in the curves' colours and the legend
   // entry; unticking takes them away again.
@@ -128,6 +136,7 @@ TEST(ModelWindow, FitShowsTableDrawsTheModelAndExports) {
   d.dblDistVsign = 0.5;
   CmdAnalyze_Click(app);
   const std::string measuredGain = app.ui.frmDist.lblGain.caption;
+  h.msg.clear();  // the measured curves, 1 V apart, are coarse for the signal
   app.ui.frmDist.chkDistModel.value = true;
   CmdAnalyze_Click(app);
   EXPECT_TRUE(h.msg.shown.empty()) << h.msg.texts()[0];
@@ -139,6 +148,39 @@ TEST(ModelWindow, FitShowsTableDrawsTheModelAndExports) {
   CmdAnalyze_Click(app);
   EXPECT_EQ(h.msg.texts(), std::vector<std::string>{kDistNoModelMessage});
   EXPECT_EQ(app.ui.frmDist.lblGain.caption, kDistCleared);
+}
+
+// A family of 2 curves fits, but cannot be validated: the verdict and its
+// reason beside the errors, and the export asks before it writes.
+TEST(ModelWindow, RefusedVerdictShowsItsReasonAndExportAsks) {
+  Harness h;
+  App& app = h.app();
+  MeasureFamily(app, "0 -4");
+  ASSERT_EQ(app.st.intMeasStat, kReady);
+  h.find<QPushButton>("cmdModel")->click();
+  QWidget* w = h.program->window("frmModel");
+  ASSERT_NE(w, nullptr);
+  h.msg.clear();
+  w->findChild<QPushButton*>("cmdFit")->click();
+  EXPECT_TRUE(h.msg.shown.empty()) << h.msg.texts()[0];
+  EXPECT_EQ(w->findChild<QLabel*>("lblVerdict")->text(), "refused");
+  EXPECT_EQ(w->findChild<QLabel*>("lblValidation")->text(), "not available");
+  EXPECT_TRUE(w->findChild<QLabel*>("lblReasons")->text().startsWith("the family has 2 curves"));
+  if (const char* shots = std::getenv("KELVARO_SCREENSHOTS"))
+    w->grab().save(QString::fromStdString(std::string(shots) + "/model_window_refused.png"));
+
+  const auto lib = h.dir.path() / "refused.lib";
+  test::ScriptedFileDialog dialog;
+  app.sv.dialog = &dialog;
+  dialog.paths.push_back(lib.string());
+  h.msg.answers = {false};
+  w->findChild<QPushButton*>("cmdExportSpice")->click();
+  ASSERT_EQ(h.msg.shown.size(), 1u);
+  EXPECT_NE(h.msg.texts()[0].find("The fit is refused: the family has 2 curves"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(lib));
+  h.msg.answers = {true};
+  w->findChild<QPushButton*>("cmdExportSpice")->click();
+  EXPECT_TRUE(std::filesystem::exists(lib));
 }
 
 }  // namespace

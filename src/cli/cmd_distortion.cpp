@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/session.h"
+#include "cli/terminal_text.h"
 #include "common/number_text.h"
 #include "distortion/distortion_window_logic.h"
 #include "model/model_window_logic.h"
@@ -95,7 +96,7 @@ class Distortion : public Command {
     if (json_) {
       json j = ok ? ResultsJson(app.dist, r) : json::object();
       j["messages"] = s.messages.texts();
-      s.out << j.dump() << "\n";
+      s.out << JsonText(j) << "\n";
     } else if (ok) {
       s.out << "operating point: Va " << Fixed(r.va0, 2) << " V, Ia " << Fixed(r.ia0, 2) << " mA, Ptube "
             << Fixed(r.ptube, 0) << " mW, Psupply " << Fixed(r.psupply, 0) << " mW\n";

@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/session.h"
+#include "cli/terminal_text.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
 #include "model/model_window_logic.h"
@@ -48,7 +49,7 @@ class Fit : public Command {
       j["worst"] = {{"Va", f.worst.e.va}, {"Vg", f.worst.e.vg}, {"Ia_ma", f.worst.iaMa}, {"model_ma", f.worst.modelMa}};
       j["points"] = f.points;
       j["curves"] = f.curves;
-      s.out << j.dump() << "\n";
+      s.out << JsonText(j) << "\n";
     } else {
       s.out << info.caption << " fitted to " << f.points << " points on " << f.curves << " curves\n";
       for (std::size_t i = 0; i < info.parameters.size(); ++i)

@@ -2,6 +2,7 @@
 #include "files/plot_save.h"
 
 #include <cctype>
+#include <string>
 
 #include "files/file_choice.h"
 
@@ -16,6 +17,15 @@ std::string PlainFileName(const std::string& title) {
       ch = '_';
   }
   return out;
+}
+
+std::string PlotSizeProblem(long long width, long long height, int minSide) {
+  if (width >= minSide && height >= minSide && width <= kMaxPlotSide && height <= kMaxPlotSide &&
+      width * height <= kMaxPlotPixels)
+    return {};
+  return "the picture size must be from " + std::to_string(minSide) + " to " + std::to_string(kMaxPlotSide) +
+         " pixels a side and at most 64 megapixels (for example 8192 x 8192), not " + std::to_string(width) + " x " +
+         std::to_string(height);
 }
 
 bool SavePlotBitmap(App& app, const std::string& path) {

@@ -85,7 +85,8 @@ std::streamsize TerminalBuf::xsputn(const char* s, std::streamsize n) {
 }
 
 int TerminalBuf::sync() {
-  pass(true);
+  // A flush in the middle of a character keeps its first bytes back.
+  pass(false);
   return to_->pubsync();
 }
 

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 std::string Why(int err) { return std::strerror(err); }
 
 // Writes all of `bytes` to an open descriptor.
-bool WriteAll(int fd, const std::string& bytes, std::string& error) {
+bool WriteAll(int fd, std::string_view bytes, std::string& error) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -87,7 +87,7 @@ bool Resolve(const fs::path& given, Target& t, std::string& error) {
 }
 
 // A FIFO, terminal or device: written where it is, never replaced.
-bool WriteInPlace(const fs::path& path, int flags, const std::string& bytes, std::string& error) {
+bool WriteInPlace(const fs::path& path, int flags, std::string_view bytes, std::string& error) {
   int fd;
   do fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | flags);
   while (fd < 0 && errno == EINTR);
@@ -144,7 +144,7 @@ void SyncFolder(const fs::path& dir) {
   ::close(fd);
 }
 
-bool Replace(const Target& t, const std::string& bytes, std::string& error) {
+bool Replace(const Target& t, std::string_view bytes, std::string& error) {
   const fs::path dir = t.path.parent_path().empty() ? fs::path(".") : t.path.parent_path();
   // The name keeps the start of the target's, within the longest name a
   // folder takes.
@@ -191,7 +191,7 @@ bool Replace(const Target& t, const std::string& bytes, std::string& error) {
 
 }  // namespace
 
-bool WriteFileAtomically(const fs::path& path, const std::string& bytes, std::string& error) {
+bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string& error) {
   if (path.empty()) {
     error = "no file name was given";
     return false;
@@ -211,7 +211,7 @@ bool WriteFileAtomically(const fs::path& path, const std::string& bytes, std::st
   return Replace(t, bytes, error);
 }
 
-bool AppendToFile(const fs::path& path, const std::string& bytes, std::string& error) {
+bool AppendToFile(const fs::path& path, std::string_view bytes, std::string& error) {
   if (path.empty()) {
     error = "no file name was given";
     return false;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace kelvaro {
 
@@ -31,12 +32,12 @@ inline constexpr std::size_t kMaxOutputBytes = std::size_t{512} << 20;
 // folder"). Hang-up, interrupt, quit and terminate signals wait while the
 // temporary file exists, so only a kill -9 (or a crash) in that moment can
 // leave a ".~NAME.*.tmp" file behind; it is safe to delete.
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& error);
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 // Adds `bytes` at the end of `path` (made when missing), by the same rules:
 // a regular file is read and replaced by the longer one, so a failure never
 // leaves half a record; a FIFO, a terminal or a device gets the bytes
 // written directly.
-bool AppendToFile(const std::filesystem::path& path, const std::string& bytes, std::string& error);
+bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 }  // namespace kelvaro

@@ -41,7 +41,9 @@ void PaintFresh(App& app, PlotCanvas& canvas) {
   PaintPicture(app);
 }
 
-std::string Bytes(const QByteArray& b) { return std::string(b.constData(), static_cast<std::size_t>(b.size())); }
+// The encoded picture as it stands, not copied (a poster-sized bitmap is
+// hundreds of megabytes).
+std::string_view Bytes(const QByteArray& b) { return {b.constData(), static_cast<std::size_t>(b.size())}; }
 
 }  // namespace
 

@@ -139,6 +139,26 @@ TEST_F(OutputsCli, HostileCsvTargets) {
   }
 }
 
+// "-" sends any one output to standard output, byte for byte the file's.
+TEST_F(OutputsCli, StandardOutputTakesAnyOneOutput) {
+  measured();
+  ASSERT_EQ(cli({"export", "--setup", "m.kvs", "--save-setup", "again", "--export", "block", "--out", "b"}).rc, 0);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--save-setup", "-"}, "again.kvs"},
+      {{"--export", "block", "--out", "-"}, "b.kvd"},
+  };
+  for (const auto& [args, file] : cases) {
+    SCOPED_TRACE(file);
+    std::vector<std::string> all{"export", "--setup", "m.kvs"};
+    all.insert(all.end(), args.begin(), args.end());
+    Outcome r = cli(all);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, test::ReadFile(at(file)));
+  }
+  EXPECT_FALSE(fs::exists(at("-.kvs")));
+  EXPECT_FALSE(fs::exists(at("-.kvd")));
+}
+
 TEST_F(OutputsCli, AFifoGetsTheCsvAndStaysAFifo) {
   measured();
   ASSERT_EQ(::mkfifo(at("pipe.csv").c_str(), 0600), 0);

@@ -176,7 +176,7 @@ TEST_F(OutputsCli, CsvWriteSystemCalls) {
   measured();
   Child c("/usr/bin/strace", {"-f", "-o", "trace.txt", "-e", "trace=openat,open,fsync,fdatasync,rename,renameat,renameat2",
                               KELVARO_CLI_PATH, "export", "--setup", "m.kvs", "--csv", "out.csv"},
-          dir.path(), "strace");
+          dir.path(), "strace", {"ASAN_OPTIONS=detect_leaks=0"});  // the leak check cannot run traced
   Outcome r = c.wait();
   ASSERT_EQ(r.rc, 0) << r.err;
   if (test::ReadFile(at("trace.txt")).find("ptrace") != std::string::npos) GTEST_SKIP() << "tracing is not allowed here";

@@ -55,10 +55,18 @@ class Distortion : public Command {
  public:
   void define(CLI::App& sub) override {
     sub.add_option("--setup", setup_, "the set-up file (.kvs) with a measured family of anode curves")->required();
-    sub.add_option("--supply", supply_, "supply voltage (V)")->check(CLI::Number);
-    sub.add_option("--load", load_, "anode load (kohm)")->check(CLI::Number);
-    sub.add_option("--bias", bias_, "grid bias (V)")->check(CLI::Number);
-    sub.add_option("--signal", signal_, "grid signal, peak (V)")->check(CLI::Number);
+    // Not given: the window's start value, shown as the default.
+    const DistortionSettings start;
+    sub.add_option("--supply", supply_, "supply voltage (V)")
+        ->check(CLI::Number)
+        ->default_str(FieldText(start.dblDistVsupply));
+    sub.add_option("--load", load_, "anode load (kohm)")
+        ->check(CLI::Number)
+        ->default_str(FieldText(start.dblDistRload));
+    sub.add_option("--bias", bias_, "grid bias (V)")->check(CLI::Number)->default_str(FieldText(start.dblDistVgrid));
+    sub.add_option("--signal", signal_, "grid signal, peak (V)")
+        ->check(CLI::Number)
+        ->default_str(FieldText(start.dblDistVsign));
     sub.add_flag("--json", json_, "print every result as JSON");
     std::vector<std::string> laws;
     for (const auto& l : TubeLaws()) laws.push_back(l.key);

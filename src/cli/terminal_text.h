@@ -3,8 +3,8 @@
 // in a form it cannot be fooled by: control characters shown escaped, JSON
 // always valid UTF-8.
 #pragma once
-#include <nlohmann/json.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <streambuf>
 #include <string>
 

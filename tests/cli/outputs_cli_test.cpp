@@ -107,7 +107,8 @@ TEST_F(OutputsCli, HostileCsvTargets) {
        }},
       {"folder", [](OutputsCli&) { return std::string("."); }, 1, "--csv: . is a folder, not a file",
        [](OutputsCli& t, const Outcome&) { EXPECT_FALSE(fs::exists(t.at("..csv"))); }},
-      {"folder by its slash", [](OutputsCli&) { return std::string("nosuch/"); }, 1, "is a folder, not a file", nullptr},
+      {"folder by its slash", [](OutputsCli&) { return std::string("nosuch/"); }, 1, "is a folder, not a file",
+       nullptr},
       {"empty name", [](OutputsCli&) { return std::string(); }, 1, "--csv: no file name given", nullptr},
       {"full device", [](OutputsCli&) { return std::string("/dev/full"); }, 3,
        "The file /dev/full could not be written: No space left on device",
@@ -174,12 +175,14 @@ TEST_F(OutputsCli, AFifoGetsTheCsvAndStaysAFifo) {
 TEST_F(OutputsCli, CsvWriteSystemCalls) {
   if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
   measured();
-  Child c("/usr/bin/strace", {"-f", "-o", "trace.txt", "-e", "trace=openat,open,fsync,fdatasync,rename,renameat,renameat2",
-                              KELVARO_CLI_PATH, "export", "--setup", "m.kvs", "--csv", "out.csv"},
+  Child c("/usr/bin/strace",
+          {"-f", "-o", "trace.txt", "-e", "trace=openat,open,fsync,fdatasync,rename,renameat,renameat2",
+           KELVARO_CLI_PATH, "export", "--setup", "m.kvs", "--csv", "out.csv"},
           dir.path(), "strace", {"ASAN_OPTIONS=detect_leaks=0"});  // the leak check cannot run traced
   Outcome r = c.wait();
   ASSERT_EQ(r.rc, 0) << r.err;
-  if (test::ReadFile(at("trace.txt")).find("ptrace") != std::string::npos) GTEST_SKIP() << "tracing is not allowed here";
+  if (test::ReadFile(at("trace.txt")).find("ptrace") != std::string::npos)
+    GTEST_SKIP() << "tracing is not allowed here";
   std::istringstream trace(test::ReadFile(at("trace.txt")));
   std::string line, tempName;
   int tempFd = -1;
@@ -225,10 +228,12 @@ TEST_F(OutputsCli, OptionSlipsEndAtOnceWithTheirMessage) {
       {{"export", "--setup", "anode.kvs", "--export", "list", "--out", "."}, 1, "--out: . is a folder"},
       {{"--workdir", "", "ping"}, 1, "--workdir: no folder given"},
       {{"export", "--setup", "none.kvs"}, 3, "The set-up file none.kvs could not be opened: it does not exist."},
-      {{"export", "--setup", "anode.kvs", "--plot", "p.png", "--plot-size", "20000x20000"}, 1,
+      {{"export", "--setup", "anode.kvs", "--plot", "p.png", "--plot-size", "20000x20000"},
+       1,
        "--plot-size: the picture size must be from 16 to 16384 pixels a side and at most 64 megapixels"},
       {{"export", "--setup", "anode.kvs", "--plot", "p.png", "--plot-size", "16384x4097"}, 1, "64 megapixels"},
-      {{"export", "--setup", "anode.kvs", "--plot", "p.png", "--plot-size", "99999999999x9"}, 1,
+      {{"export", "--setup", "anode.kvs", "--plot", "p.png", "--plot-size", "99999999999x9"},
+       1,
        "--plot-size wants WIDTHxHEIGHT"},
       {{"export", "--setup", "anode.kvs", "--csv", "-", "--save-setup", "-"}, 1, "only one output"},
       {{"export", "--setup", "anode.kvs", "--csv", "-", "--json"}, 1, "cannot go together"},
@@ -250,6 +255,10 @@ TEST_F(OutputsCli, HelpShowsDefaults) {
   EXPECT_EQ(r.rc, 0);
   EXPECT_THAT(r.out, HasSubstr("--figures TEXT=Ia,gm"));
   EXPECT_THAT(r.out, HasSubstr("--tolerance FLOAT:FLOAT in [0 - 100]=5"));
+  r = cli({"distortion", "--help"});
+  EXPECT_THAT(r.out, HasSubstr("--supply TEXT:NUMBER=300"));
+  EXPECT_THAT(r.out, HasSubstr("--load TEXT:NUMBER=1.5"));
+  EXPECT_THAT(r.out, HasSubstr("--bias TEXT:NUMBER=-4"));
 }
 
 TEST_F(OutputsCli, SweepAndExportJsonSummaries) {
@@ -298,7 +307,9 @@ TEST(TerminalText, ControlsAndBrokenBytesShownEscaped) {
       {"\x1b[2J\x1b]0;owned\x07", "\\u001b[2J\\u001b]0;owned\\u0007"},
       {"cr\rback", "cr\\u000dback"},
       {"del\x7f", "del\\u007f"},
-      {"c1 \xc2\x9b" "31m", "c1 \\u009b31m"},
+      {"c1 \xc2\x9b"
+       "31m",
+       "c1 \\u009b31m"},
       {"R\xc3\xb6hre \xe2\x82\xac", "R\xc3\xb6hre \xe2\x82\xac"},
       {"bad \xff\xfe end", "bad \\xff\\xfe end"},
       {"cut \xe2\x82", "cut \\xe2\\x82"},

@@ -33,7 +33,7 @@ class StatusAtMessage : public IMessages {
 TEST(StatusBar, ALinkFaultNamesTheOperationThatFailed) {
   struct Case {
     const char* name;
-    bool rampFirst;    // the ramp runs before the fault is set up
+    bool rampFirst;     // the ramp runs before the fault is set up
     int afterCommands;  // the fault hits this many commands later
     const char* status;
   };

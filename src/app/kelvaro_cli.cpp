@@ -3,10 +3,13 @@
 // live in src/cli/; this file gives them Qt's serial port and plot drawing.
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
 
 #include "cli/cli.h"
+#include "cli/terminal_text.h"
 #include "qt/plot_export.h"
 #include "qt/serial_port.h"
 
@@ -49,7 +52,18 @@ int main(int argc, char** argv) {
       qapp = std::make_unique<QCoreApplication>(gArgc, gArgv);
     }
   };
+  // On a terminal, text from files and the library shows its control
+  // characters instead of acting on them; a pipe gets the bytes as they are.
+  std::unique_ptr<kelvaro::cli::TerminalBuf> shown;
+  std::streambuf* const plain = std::cout.rdbuf();
+  if (::isatty(STDOUT_FILENO) == 1) {
+    shown = std::make_unique<kelvaro::cli::TerminalBuf>(plain);
+    std::cout.rdbuf(shown.get());
+  }
   const int rc = kelvaro::cli::RunCli(argc, argv, f, std::cout, std::cerr);
+  std::cout.flush();
+  std::cout.rdbuf(plain);
+  shown.reset();
   std::cout.flush();
   qapp.reset();
   return rc;

@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/session.h"
+#include "cli/terminal_text.h"
 #include "common/number_text.h"
 #include "distortion/distortion_window_logic.h"
 #include "model/model_window_logic.h"
@@ -55,10 +56,18 @@ class Distortion : public Command {
  public:
   void define(CLI::App& sub) override {
     sub.add_option("--setup", setup_, "the set-up file (.kvs) with a measured family of anode curves")->required();
-    sub.add_option("--supply", supply_, "supply voltage (V)")->check(CLI::Number);
-    sub.add_option("--load", load_, "anode load (kohm)")->check(CLI::Number);
-    sub.add_option("--bias", bias_, "grid bias (V)")->check(CLI::Number);
-    sub.add_option("--signal", signal_, "grid signal, peak (V)")->check(CLI::Number);
+    // Not given: the window's start value, shown as the default.
+    const DistortionSettings start;
+    sub.add_option("--supply", supply_, "supply voltage (V)")
+        ->check(CLI::Number)
+        ->default_str(FieldText(start.dblDistVsupply));
+    sub.add_option("--load", load_, "anode load (kohm)")
+        ->check(CLI::Number)
+        ->default_str(FieldText(start.dblDistRload));
+    sub.add_option("--bias", bias_, "grid bias (V)")->check(CLI::Number)->default_str(FieldText(start.dblDistVgrid));
+    sub.add_option("--signal", signal_, "grid signal, peak (V)")
+        ->check(CLI::Number)
+        ->default_str(FieldText(start.dblDistVsign));
     sub.add_flag("--json", json_, "print every result as JSON");
     std::vector<std::string> laws{"auto"};
     for (const auto& l : TubeLaws()) laws.push_back(l.key);
@@ -96,7 +105,7 @@ class Distortion : public Command {
     if (json_) {
       json j = ok ? ResultsJson(app.dist, r) : json::object();
       j["messages"] = s.messages.texts();
-      s.out << j.dump() << "\n";
+      s.out << JsonText(j) << "\n";
     } else if (ok) {
       s.out << "operating point: Va " << Fixed(r.va0, 2) << " V, Ia " << Fixed(r.ia0, 2) << " mA, Ptube "
             << Fixed(r.ptube, 0) << " mW, Psupply " << Fixed(r.psupply, 0) << " mW\n";

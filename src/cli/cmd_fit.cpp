@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/session.h"
+#include "cli/terminal_text.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
 #include "model/model_window_logic.h"
@@ -73,7 +74,7 @@ class Fit : public Command {
                        {"verdict", k.fitted ? nlohmann::json(VerdictText(k.verdict)) : nlohmann::json(nullptr)}});
         j["candidates"] = c;
       }
-      s.out << j.dump() << "\n";
+      s.out << JsonText(j) << "\n";
     } else {
       s.out << info.caption << " fitted to " << f.points << " points on " << f.curves << " curves\n";
       for (std::size_t i = 0; i < info.parameters.size(); ++i)

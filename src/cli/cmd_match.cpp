@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/library_options.h"
 #include "cli/session.h"
+#include "cli/terminal_text.h"
 #include "library/tube_presets.h"
 #include "windows/library_window_logic.h"
 
@@ -73,7 +74,7 @@ class Match : public Command {
     }
     nlohmann::json left = nlohmann::json::array();
     for (int i : m.result.leftOver) left.push_back(m.tubes[i].tube.label);
-    s.out << nlohmann::json{{"sets", sets}, {"left_over", left}}.dump() << "\n";
+    s.out << JsonText({{"sets", sets}, {"left_over", left}}) << "\n";
     return kExitOk;
   }
 

@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/session.h"
+#include "cli/terminal_text.h"
 #include "common/number_text.h"
 
 namespace kelvaro::cli {
@@ -29,7 +30,7 @@ class Ping : public Command {
       j["vneg_v"] = vneg;
       // The reference of every conversion: the supply, or 19.0 V when it was out of range.
       j["vsup_used_v"] = st.dblVsup;
-      s.out << j.dump() << "\n";
+      s.out << JsonText(j) << "\n";
     } else {
       s.out << "supply " << FieldText(Decimals(st.dblVsupMeas, 2)) << " V, negative supply "
             << FieldText(Decimals(vneg, 2)) << " V\n";

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/library_options.h"
 #include "cli/session.h"
+#include "cli/terminal_text.h"
 #include "common/number_text.h"
 #include "quicktest/quicktest_report.h"
 #include "quicktest/quicktest_window_logic.h"
@@ -117,7 +118,7 @@ class QuickTest : public Command {
     if (json_) {
       json j = triode_ ? TriodeJson(app.ui.frmQTtriode) : PentodeJson(app.ui.frmQTpentode);
       j["messages"] = s.messages.texts();
-      s.out << j.dump() << "\n";
+      s.out << JsonText(j) << "\n";
     } else {
       const std::string now = ReportDateTime();
       std::string text = triode_ ? ComposeTriodeReport(app.ui.frmQTtriode, now)

@@ -3,10 +3,13 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "cli/session.h"
 #include "files/data_export.h"
+#include "files/file_choice.h"
+#include "files/plot_save.h"
 #include "files/points_csv.h"
 #include "files/setup_file.h"
 
@@ -31,7 +34,7 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     std::size_t a = 0, b = 0;
     w = std::stoi(text.substr(0, x), &a);
     h = std::stoi(text.substr(x + 1), &b);
-    return a == x && b == text.size() - x - 1 && w >= 16 && h >= 16 && w <= 20000 && h <= 20000;
+    return a == x && b == text.size() - x - 1;
   } catch (const std::exception&) {
     return false;
   }
@@ -62,9 +65,27 @@ void OutputOptions::define(CLI::App& sub) {
       ->needs(layout);
 }
 
+bool OutputOptions::toStdout() const {
+  for (const std::string* f : {&saveSetup, &csv, &plot, &exportOut})
+    if (*f == "-") return true;
+  return false;
+}
+
 int OutputOptions::check(Session& s) {
   if (!plotSize.empty() && !ParseSize(plotSize, width_, height_)) {
-    s.messages.note("--plot-size wants WIDTHxHEIGHT in pixels (16 to 20000), not \"" + plotSize + "\"");
+    s.messages.note("--plot-size wants WIDTHxHEIGHT in pixels, not \"" + plotSize + "\"");
+    return kExitUsage;
+  }
+  if (!plotSize.empty()) {
+    if (std::string why = PlotSizeProblem(width_, height_, 16); !why.empty()) {
+      s.messages.note("--plot-size: " + why);
+      return kExitUsage;
+    }
+  }
+  int toOut = 0;
+  for (const std::string* f : {&saveSetup, &csv, &plot, &exportOut}) toOut += *f == "-";
+  if (toOut > 1) {
+    s.messages.note("only one output can go to standard output (-)");
     return kExitUsage;
   }
   if (!plot.empty()) {
@@ -79,7 +100,7 @@ int OutputOptions::check(Session& s) {
     }
   }
   for (const std::string* f : {&saveSetup, &csv, &plot, &exportOut}) {
-    if (!f->empty() && !FolderExists(*f)) {
+    if (!f->empty() && *f != "-" && !FolderExists(*f)) {
       s.messages.note("the folder of " + *f + " does not exist");
       return kExitFile;
     }
@@ -89,23 +110,68 @@ int OutputOptions::check(Session& s) {
 
 int OutputOptions::write(Session& s) {
   int rc = kExitOk;
-  auto keep = [&](int r) {
+  auto keep = [&](int r, const std::string& path) {
+    if (r == kExitOk) written.push_back(path);
     if (rc == kExitOk) rc = r;
   };
-  if (!saveSetup.empty()) keep(s.saveThrough(SaveSetupFile, saveSetup));
-  if (!csv.empty()) keep(WriteReporting(s.app, csv, PointsCsvText(s.app.st.mx)) ? kExitOk : kExitFile);
+  // "-": the bytes the file would hold, on standard output.
+  auto print = [&](const std::string& bytes) {
+    s.out << bytes << std::flush;
+    return kExitOk;
+  };
+  if (saveSetup == "-") {
+    std::string text, problem;
+    if (SetupFileText(s.app, text, problem)) {
+      keep(print(text), "-");
+    } else {
+      s.app.warn("The set-up was not saved: the value of \"" + problem +
+                 "\" is too large for the set-up file. Correct it and save again.");
+      keep(kExitFile, "-");
+    }
+  } else if (!saveSetup.empty()) {
+    keep(s.saveThrough(SaveSetupFile, saveSetup), WithFilterExtension(saveSetup, kSetupFileFilter));
+  }
+  if (!csv.empty()) {
+    const std::string text = PointsCsvText(s.app.st.mx);
+    keep(csv == "-" ? print(text) : WriteReporting(s.app, csv, text) ? kExitOk : kExitFile, csv);
+  }
   if (!exportLayout.empty()) {
     auto& names = ParamNames();
     const int index = static_cast<int>(std::find(names.begin(), names.end(), param) - names.begin());
     ShowSaveDataWindow(s.app);
     Option1_Click(s.app, index);
     s.app.ui.frmSaveData.chkAddText.value = !noText;
-    bool (*save)(App&) = exportLayout == "list" ? SaveDataList : exportLayout == "block" ? SaveDataBlock : SaveMeasMX;
-    keep(s.saveThrough(save, exportOut));
+    if (exportOut == "-") {
+      std::string text;
+      bool ok = true;
+      if (exportLayout == "matrix")
+        text = MeasMXText(s.app.st.mx);
+      else
+        ok = exportLayout == "list" ? DataListText(s.app, text) : DataBlockText(s.app, text);
+      if (!ok) s.app.warn("Error, There is no data to be saved");
+      keep(ok ? print(text) : kExitFile, "-");
+    } else {
+      bool (*save)(App&) = exportLayout == "list" ? SaveDataList : exportLayout == "block" ? SaveDataBlock : SaveMeasMX;
+      keep(s.saveThrough(save, exportOut), WithFilterExtension(exportOut, kDataFileFilter));
+    }
     UnloadSaveDataWindow(s.app);
   }
-  if (!plot.empty()) keep(s.savePlot(plot, width_, height_));
+  if (!plot.empty()) keep(s.savePlot(plot, width_, height_), plot);
   return rc;
+}
+
+nlohmann::json CurvesSummary(Session& s, const std::vector<std::string>& files) {
+  const auto& mx = s.app.st.mx;
+  int points = 0, hits = 0;
+  for (int r = MeasurementMatrix::kLive; r < MeasurementMatrix::kStored && mx.marker(r) > 0; ++r) {
+    ++points;
+    hits += mx(r, 7) < 0;
+  }
+  return {{"points", points},
+          {"curves", CurveCensus(mx, MeasurementMatrix::kLive).size()},
+          {"compliance_hits", hits},
+          {"files", files},
+          {"messages", s.messages.texts()}};
 }
 
 }  // namespace kelvaro::cli

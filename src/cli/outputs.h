@@ -3,7 +3,9 @@
 // its curves ("Save Setup"), the points as CSV, the plot, and the three
 // layouts of "Save Data".
 #pragma once
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -28,12 +30,21 @@ struct OutputOptions {
   // Before anything is measured: the options fit together and every file's
   // folder exists, so a long sweep is not lost to a typing error.
   int check(Session& s);
-  // Writes every file asked for; each is written whole or not at all. The
-  // first failure's exit code, after trying them all.
+  // Writes every file asked for; each is written whole or not at all ("-"
+  // is standard output). The first failure's exit code, after trying them
+  // all.
   int write(Session& s);
+  // The names written so far (with the extension a bare name was given).
+  std::vector<std::string> written;
+  // Whether an output goes to standard output.
+  bool toStdout() const;
 
  private:
   int width_ = 0, height_ = 0;
 };
+
+// The summary of --json on sweep and export: the live block's points,
+// curves and compliance hits, the files written and the messages shown.
+nlohmann::json CurvesSummary(Session& s, const std::vector<std::string>& files);
 
 }  // namespace kelvaro::cli

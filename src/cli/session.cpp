@@ -8,6 +8,7 @@
 #include <ostream>
 #include <thread>
 
+#include "cli/terminal_text.h"
 #include "files/setup_file.h"
 #include "graph/draw_picture.h"
 #include "measure/compose_matrix.h"
@@ -56,7 +57,9 @@ bool CliMessages::askYesNoDefaultNo(const std::string& text) {
   return false;
 }
 
-void CliMessages::note(const std::string& text) { err_ << "kelvaro-cli: " << text << "\n" << std::flush; }
+// Names and labels from files reach the terminal with their control
+// characters shown, never acted on.
+void CliMessages::note(const std::string& text) { err_ << "kelvaro-cli: " << TerminalText(text) << "\n" << std::flush; }
 
 std::string CliFileDialog::next() {
   if (paths_.empty()) return {};

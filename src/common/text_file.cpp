@@ -2,10 +2,8 @@
 #include "common/text_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <system_error>
 
 namespace kelvaro {
@@ -44,62 +42,7 @@ bool TextWriter::saveAtomically(const std::filesystem::path& path, std::string& 
 }
 
 bool TextWriter::append(const std::filesystem::path& path, std::string& error) const {
-  std::FILE* f = std::fopen(path.string().c_str(), "ab");
-  if (!f) {
-    error = std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(buf_.data(), 1, buf_.size(), f) == buf_.size();
-  if (!ok) error = std::strerror(errno);
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  return ok;
-}
-
-bool WriteAtomically(const std::filesystem::path& path, const std::string& tmpEnding, const AtomicWrite& write,
-                     std::string& error) {
-  namespace fs = std::filesystem;
-  fs::path dir = path.parent_path();
-  std::random_device rd;
-  fs::path tmp = (dir.empty() ? fs::path(".") : dir) /
-                 (".~" + path.filename().string() + "." + std::to_string(rd() % 1000000) + tmpEnding);
-  bool ok = write(tmp, error);
-  if (ok) {
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-      ok = false;
-      error = ec.message();
-    }
-  }
-  if (!ok) {
-    std::error_code ec;
-    fs::remove(tmp, ec);
-  }
-  return ok;
-}
-
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& error) {
-  return WriteAtomically(path, ".tmp", [&bytes](const std::filesystem::path& tmp, std::string& why) {
-    std::FILE* f = std::fopen(tmp.string().c_str(), "wb");
-    if (!f) {
-      why = std::strerror(errno);
-      return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (!ok) why = std::strerror(errno);
-    if (ok && std::fflush(f) != 0) {
-      ok = false;
-      why = std::strerror(errno);
-    }
-    if (std::fclose(f) != 0 && ok) {
-      ok = false;
-      why = std::strerror(errno);
-    }
-    return ok;
-  }, error);
+  return AppendToFile(path, buf_, error);
 }
 
 std::string ValueField(std::int64_t v) {

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Text files of the program: CR LF after every line, tab-to-column and
-// 14-column print zones, atomic replacement, and the numbered-line reader.
+// 14-column print zones, the file writer, and the numbered-line reader.
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "common/file_writer.h"
 
 namespace kelvaro {
 
@@ -25,11 +26,11 @@ class TextWriter {
   int column() const { return col_; }
   const std::string& contents() const { return buf_; }
 
-  // Writes the contents to a temporary file beside `path` and renames it over
-  // `path`, so a failure never leaves a half-written file. On failure returns
-  // false with a readable reason in `error`.
+  // Writes the contents through WriteFileAtomically (a failure never leaves
+  // a half-written file). On failure returns false with a reason in `error`.
   bool saveAtomically(const std::filesystem::path& path, std::string& error) const;
-  // Appends the contents to `path` (created when missing).
+  // Appends the contents to `path` (created when missing), through
+  // AppendToFile.
   bool append(const std::filesystem::path& path, std::string& error) const;
 
  private:
@@ -55,15 +56,5 @@ bool ReadLines(const std::filesystem::path& path, std::vector<std::string>& line
 // Leading integer of a line after optional blanks: sign and digits, the rest
 // ignored. False when the line holds no integer or it does not fit 32 bits.
 bool LeadingInt(const std::string& line, std::int32_t& out);
-
-// Writes a file atomically: `write` fills a temporary file in the same folder
-// (named after the target, ending in `tmpEnding`), which is then renamed into
-// place. On any failure the temporary file is removed, the target is left as
-// it was and `error` says why.
-using AtomicWrite = std::function<bool(const std::filesystem::path& tmp, std::string& error)>;
-bool WriteAtomically(const std::filesystem::path& path, const std::string& tmpEnding, const AtomicWrite& write,
-                     std::string& error);
-// Writes bytes atomically (temporary file in the same folder, then rename).
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& error);
 
 }  // namespace kelvaro

@@ -2,9 +2,7 @@
 #include "files/plot_save.h"
 
 #include <cctype>
-#include <filesystem>
-
-#include "common/text_file.h"
+#include <string>
 
 #include "files/file_choice.h"
 
@@ -21,26 +19,27 @@ std::string PlainFileName(const std::string& title) {
   return out;
 }
 
+std::string PlotSizeProblem(long long width, long long height, int minSide) {
+  if (width >= minSide && height >= minSide && width <= kMaxPlotSide && height <= kMaxPlotSide &&
+      width * height <= kMaxPlotPixels)
+    return {};
+  return "the picture size must be from " + std::to_string(minSide) + " to " + std::to_string(kMaxPlotSide) +
+         " pixels a side and at most 64 megapixels (for example 8192 x 8192), not " + std::to_string(width) + " x " +
+         std::to_string(height);
+}
+
 bool SavePlotBitmap(App& app, const std::string& path) {
-  namespace fs = std::filesystem;
   auto fail = [&](const std::string& why) {
     app.warn("The plot could not be saved as " + path + ": " + why + ". An existing file of that name was left as it was.");
     return false;
   };
   if (!app.sv.canvas) return fail("there is no plot image");
-  PlotCanvas& canvas = *app.sv.canvas;
-  // The temporary name keeps the target's ending: the image writer picks the
-  // format by it (PNG for ".png", a Windows bitmap otherwise).
-  std::string ending = fs::path(path).extension().string();
-  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ending != ".png") ending = ".bmp";
+  // The canvas encodes the picture (PNG for a ".png" name, a Windows bitmap
+  // otherwise) and hands the bytes to the file writer, so an existing file
+  // survives a failure.
   std::string error;
-  const bool saved = WriteAtomically(fs::path(path), ".tmp" + ending, [&canvas](const fs::path& tmp, std::string& why) {
-    if (canvas.saveBitmap(tmp.string(), why)) return true;
-    if (why.empty()) why = "the image could not be written";
-    return false;
-  }, error);
-  return saved || fail(error);
+  if (app.sv.canvas->saveBitmap(path, error)) return true;
+  return fail(error.empty() ? "the image could not be written" : error);
 }
 
 void ShowSavePlotWindow(App& app) {

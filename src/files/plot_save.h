@@ -13,6 +13,14 @@ inline constexpr const char* kBitmapFilter = "bitmap (*.bmp)|*.bmp";
 inline constexpr const char* kPlotFileFilter =
     "bitmap (*.bmp)|*.bmp|PNG picture (*.png)|*.png|SVG drawing (*.svg)|*.svg|PDF document (*.pdf)|*.pdf";
 
+// The largest picture of the plot any export draws: 16384 pixels a side and
+// 64 megapixels, so that no export needs more than 512 MB.
+inline constexpr int kMaxPlotSide = 16384;
+inline constexpr long long kMaxPlotPixels = 64LL << 20;
+// "" for a picture size an export can draw (at least `minSide` a side), else
+// what the size must be.
+std::string PlotSizeProblem(long long width, long long height, int minSide = 1);
+
 // The title made a plain file name: path separators and characters that
 // file systems refuse become "_", so the name never leaves the working
 // directory. "Title" stays "Title".

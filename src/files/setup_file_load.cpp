@@ -466,7 +466,9 @@ bool LoadSetupFile(App& app) {
     std::vector<std::string> lines;
     std::string error, problem;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    if (!std::filesystem::exists(path, ec))
+      app.warn("The set-up file " + path + " could not be opened: it does not exist.");
+    else if (!std::filesystem::is_regular_file(path, ec))
       app.warn("The set-up file " + path + " could not be opened: it is not a file.");
     else if (!ReadLines(path, lines, error, kSetupFileMaxBytes))
       app.warn("The set-up file " + path + " could not be opened: " + error + ".");

@@ -18,4 +18,18 @@ double& CalibrationRecord::gain(int k) {
   }
 }
 
+namespace {
+constexpr double kComplianceV12[] = {200, 175, 150, 125, 100, 75, 50, 25};
+constexpr double kComplianceV3[] = {35, 20, 15, 10, 4, 2};
+bool Version12(const CalibrationRecord& cal) { return cal.intVersion == 1 || cal.intVersion == 2; }
+}  // namespace
+
+int ComplianceStepCount(const CalibrationRecord& cal) { return Version12(cal) ? 8 : 6; }
+
+double ComplianceLimitMa(const CalibrationRecord& cal, int index) {
+  const double r = cal.activeRa();
+  if (!(r > 0) || index < 0 || index >= ComplianceStepCount(cal)) return -1;
+  return Version12(cal) ? 18.0 / r * kComplianceV12[index] : 100.0 / r * kComplianceV3[index];
+}
+
 }  // namespace kelvaro

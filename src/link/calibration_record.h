@@ -25,4 +25,12 @@ struct CalibrationRecord {
   double activeRs() const { return intVersion == 1 ? dblV1Rs : intVersion == 2 ? dblV2Rs : dblV3Rs; }
 };
 
+// The compliance steps of the hardware version: how many there are before
+// "off !", and the current limit of step `index` in mA for the anode sense
+// resistor of `cal` (-1 for "off !", an index beyond the steps, or without a
+// resistor). The main window lists them; the model fit leaves out points at
+// the limit.
+int ComplianceStepCount(const CalibrationRecord& cal);
+double ComplianceLimitMa(const CalibrationRecord& cal, int index);
+
 }  // namespace kelvaro

@@ -11,15 +11,6 @@ Electrodes ElectrodesOf(double vg, double vs, double va, bool secondIsGrid) {
   return secondIsGrid ? Electrodes{va, 0, vg + vs} : Electrodes{va, vs, vg};
 }
 
-double ComplianceLimitMa(const CalibrationRecord& cal, int index) {
-  const double r = cal.activeRa();
-  if (!(r > 0) || index < 0) return -1;
-  static const double v12[] = {200, 175, 150, 125, 100, 75, 50, 25};
-  static const double v3[] = {35, 20, 15, 10, 4, 2};
-  if (cal.intVersion == 1 || cal.intVersion == 2) return index < 8 ? 18.0 / r * v12[index] : -1;
-  return index < 6 ? 100.0 / r * v3[index] : -1;
-}
-
 MeasuredFamily FamilyFromLiveBlock(const MeasurementMatrix& mx, int intMeasType, double complianceLimitMa) {
   const double atLimit = complianceLimitMa >= 0 ? 0.99 * complianceLimitMa : 1e300;
   MeasuredFamily f;

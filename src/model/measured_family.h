@@ -40,9 +40,4 @@ Electrodes ElectrodesOf(double vg, double vs, double va, bool secondIsGrid);
 // left out as compliance points too.
 MeasuredFamily FamilyFromLiveBlock(const MeasurementMatrix& mx, int intMeasType, double complianceLimitMa = -1);
 
-// The current limit of the compliance list's entry `index` (mA) for the
-// hardware version and anode sense resistor of `cal`; -1 for "off !" or
-// without a resistor. The entries are the steps the main window lists.
-double ComplianceLimitMa(const CalibrationRecord& cal, int index);
-
 }  // namespace kelvaro

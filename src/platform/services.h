@@ -115,7 +115,7 @@ class PlotCanvas {
   // Upper-left corner of the first character cell at (x, y); transparent.
   virtual void text(double x, double y, const std::string& s, const PlotFont& font, std::uint32_t rgb) = 0;
   // Saves the image as a Windows bitmap, or as PNG when the path ends in
-  // ".png"; false with a reason on failure.
+  // ".png", through WriteFileAtomically; false with a reason on failure.
   virtual bool saveBitmap(const std::string& path, std::string& error) = 0;
   // Markers keep their size on screen whatever the surface's size: a
   // marker's extent in user units is multiplied by these (1 on a surface of

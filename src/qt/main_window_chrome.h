@@ -53,6 +53,7 @@ struct MainWindow::Chrome {
   QLabel* instrument = nullptr;
   QLabel* supply = nullptr;
   QLabel* state = nullptr;
+  QString operation;  // the loop the status bar last saw running
   QLabel* lastFile = nullptr;
   QMenu* recentMenu = nullptr;
   QAction* copyPlot = nullptr;

@@ -10,7 +10,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "common/text_file.h"
+#include "common/file_writer.h"
+#include "files/plot_save.h"
 #include "graph/draw_picture.h"
 #include "qt/painter_canvas.h"
 #include "qt/qimage_canvas.h"
@@ -40,11 +41,9 @@ void PaintFresh(App& app, PlotCanvas& canvas) {
   PaintPicture(app);
 }
 
-// Large enough for a poster, small enough that a typing slip cannot ask for
-// gigabytes.
-constexpr int kMaxSide = 20000;
-
-std::string Bytes(const QByteArray& b) { return std::string(b.constData(), static_cast<std::size_t>(b.size())); }
+// The encoded picture as it stands, not copied (a poster-sized bitmap is
+// hundreds of megabytes).
+std::string_view Bytes(const QByteArray& b) { return {b.constData(), static_cast<std::size_t>(b.size())}; }
 
 }  // namespace
 
@@ -85,9 +84,10 @@ bool ExportPlot(App& app, const std::string& path, QSize size, std::string& erro
 }
 
 bool ExportPlot(App& app, const std::string& path, PlotFormat format, QSize size, std::string& error) {
-  if (size.width() < 1 || size.height() < 1 || size.width() > kMaxSide || size.height() > kMaxSide) {
-    error = "the picture size must be between 1 x 1 and " + std::to_string(kMaxSide) + " x " +
-            std::to_string(kMaxSide) + " pixels";
+  // Large enough for a poster, small enough that a typing slip cannot ask
+  // for gigabytes.
+  if (std::string why = PlotSizeProblem(size.width(), size.height()); !why.empty()) {
+    error = why;
     return false;
   }
   QByteArray bytes;

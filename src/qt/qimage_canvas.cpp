@@ -418,7 +418,7 @@ bool QImageCanvas::saveBitmap(const std::string& path, std::string& error) {
     error = png ? "the picture could not be converted to PNG" : "the picture could not be converted to a bitmap";
     return false;
   }
-  return WriteFileAtomically(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
+  return WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
 }
 
 }  // namespace kelvaro::qt

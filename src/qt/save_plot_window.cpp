@@ -45,9 +45,10 @@ bool SavePlotFile(Program& program, const std::string& path) {
   double w = 0, h = 0;
   const bool typed = !f.txtPlotWidth.text.empty() || !f.txtPlotHeight.text.empty();
   if (typed) {
-    if (!ParseNumber(f.txtPlotWidth.text, w) || !ParseNumber(f.txtPlotHeight.text, h) || !(w >= 1 && w <= 20000) ||
-        !(h >= 1 && h <= 20000))
-      return fail("the picture size must be two whole numbers of pixels from 1 to 20000");
+    if (!ParseNumber(f.txtPlotWidth.text, w) || !ParseNumber(f.txtPlotHeight.text, h) || !(w >= 1 && w <= 1e9) ||
+        !(h >= 1 && h <= 1e9))
+      return fail("the picture size must be two whole numbers of pixels");
+    if (std::string why = PlotSizeProblem(std::llround(w), std::llround(h)); !why.empty()) return fail(why);
     size = QSize(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
   }
   // A name without a known ending stays a bitmap, as it always was.

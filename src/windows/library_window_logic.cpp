@@ -7,6 +7,7 @@
 #include <cctype>
 #include <set>
 
+#include "common/csv_text.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
 #include "library/tube_presets.h"
@@ -197,6 +198,9 @@ bool LibraryExportCsv(App& app, const LibraryWindowState& s) {
   if (path.empty()) return false;
   std::vector<Entry> rows;
   for (int i : s.shown) rows.push_back(s.entries[i]);
+  // Labels and notes are the user's text: never a formula in a spreadsheet.
+  for (Entry& e : rows)
+    for (std::string* t : {&e.tube.type, &e.tube.label, &e.tube.notes, &e.what, &e.summary}) *t = SpreadsheetText(*t);
   std::string error;
   if (!WriteFileAtomically(path, library::EntriesCsv(rows), error)) {
     app.warn("The table could not be written to " + path + ": " + error + ".");

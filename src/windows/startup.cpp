@@ -57,12 +57,11 @@ std::vector<std::string> RangeCaptions(const CalibrationRecord& cal, bool anode,
 
 std::vector<std::string> ComplianceCaptions(const CalibrationRecord& cal, bool& ok) {
   ok = true;
-  double r = cal.activeRa();
   std::vector<std::string> out;
-  if (UsesVersion12Scale(cal.intVersion)) {
-    for (double v : {200.0, 175.0, 150.0, 125.0, 100.0, 75.0, 50.0, 25.0}) out.push_back(MilliampText(r, 18, v, ok) + " mA");
-  } else {
-    for (double v : {35.0, 20.0, 15.0, 10.0, 4.0, 2.0}) out.push_back(MilliampText(r, 100, v, ok) + " mA");
+  for (int i = 0; i < ComplianceStepCount(cal); ++i) {
+    const double ma = ComplianceLimitMa(cal, i);
+    if (ma < 0) ok = false;
+    out.push_back((ma < 0 ? std::string("?") : std::to_string(RoundToInt(ma))) + " mA");
   }
   out.push_back("off !");
   return out;

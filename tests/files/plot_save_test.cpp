@@ -5,23 +5,23 @@
 
 #include <fstream>
 
+#include "common/file_writer.h"
 #include "support/fakes.h"
 
 namespace kelvaro {
 namespace {
 
-// A canvas whose image is a few fixed bytes; it can be told to fail.
+// A canvas whose image is a few fixed bytes, written as a real canvas
+// writes them; it can be told to fail.
 class FileCanvas : public test::RecordingCanvas {
  public:
   bool saveBitmap(const std::string& path, std::string& error) override {
     saved.push_back(path);
     if (fail) {
-      std::ofstream(path, std::ios::binary) << "BM-half";  // a partial file is left behind
       error = "disk full";
       return false;
     }
-    std::ofstream(path, std::ios::binary) << "BM-image";
-    return true;
+    return WriteFileAtomically(path, "BM-image", error);
   }
   bool fail = false;
   std::vector<std::string> saved;
@@ -71,15 +71,16 @@ TEST_F(PlotSaveFixture, SaveAsUsesTheDialogAndCancelKeepsTheWindowOpen) {
   CmdSavePlot1_Click(app);
   EXPECT_EQ(test::ReadFile(chosen), "BM-image");
   EXPECT_FALSE(app.ui.frmSavePlot.window.loaded);
-  // The image writer picks the format by the ending it is given: ".png" for
-  // a PNG name, ".bmp" for a bare one.
+  // The canvas is given the file's own name, which tells it the format:
+  // ".png" for a PNG name, ".bmp" for a bare one.
   const std::pair<const char*, const char*> cases[] = {{"plot1.png", "plot1.png"}, {"plot2", "plot2.bmp"}};
   for (auto [typed, written] : cases) {
     ShowSavePlotWindow(app);
     t.dialog.paths.push_back((t.dir.path() / typed).string());
     CmdSavePlot1_Click(app);
     EXPECT_TRUE(std::filesystem::exists(t.dir.path() / written)) << typed;
-    EXPECT_EQ(std::filesystem::path(canvas.saved.back()).extension(), std::filesystem::path(written).extension());
+    // The canvas writes the file itself, not a temporary name of its own.
+    EXPECT_EQ(canvas.saved.back(), (t.dir.path() / written).string()) << typed;
   }
 }
 

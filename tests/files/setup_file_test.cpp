@@ -2,6 +2,9 @@
 #include "files/setup_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <fstream>
 
@@ -432,12 +435,25 @@ TEST(SetupFile, OversizedFileIsRefusedUnread) {
 
 TEST(SetupFile, FailedSaveKeepsTheOldFile) {
   Started s;
-  // The temporary name beside a 250-character name is too long for the file
-  // system, so the write fails after the dialog.
-  auto target = s.t.dir.path() / std::string(250, 'k');
+  // The disk fills after a few bytes of the new file (a file-size limit,
+  // which holds for root too), so the write fails half-way.
+  auto target = s.t.dir.path() / "kept.kvs";
   std::ofstream(target, std::ios::binary) << "old";
   s.t.dialog.paths.push_back(target.string());
-  SaveSetupFile(s.app);
+  {
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    SaveSetupFile(s.app);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+  std::size_t files = 0;
+  for (auto& e : std::filesystem::directory_iterator(s.t.dir.path())) files += e.path().extension() == ".tmp";
+  EXPECT_EQ(files, 0u) << "no temporary file is left";
   EXPECT_EQ(ReadFile(target), "old");
   ASSERT_EQ(s.t.msg.shown.size(), 1u);
   EXPECT_NE(s.t.msg.shown[0].text.find("could not be written"), std::string::npos);

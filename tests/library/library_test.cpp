@@ -87,8 +87,8 @@ TEST(Library, TextFromOutsideIsStoredAsGiven) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->label, label);
   EXPECT_EQ(lib.Tubes().size(), 1u);
-  EXPECT_THROW(lib.SaveMeasurement("", "1", 1, SomeMeasurement(3, 0)), SQLite::Exception);
-  EXPECT_THROW(lib.SaveMeasurement("EL84", "  ", 1, SomeMeasurement(3, 0)), SQLite::Exception);
+  EXPECT_THROW(lib.SaveMeasurement("", "1", 1, SomeMeasurement(3, 0)), LibraryError);
+  EXPECT_THROW(lib.SaveMeasurement("EL84", "  ", 1, SomeMeasurement(3, 0)), LibraryError);
 }
 
 TEST(Library, NextLabelFollowsTheHighestNumberOfTheType) {
@@ -133,7 +133,7 @@ TEST(Library, AFailedSaveLeavesNothingBehind) {
   Library lib(dir.path() / "lib.sqlite");
   QuickTest bad = SomeQuickTest(1);
   bad.figures.push_back(bad.figures[0]);  // the same figure twice: the insert fails half-way
-  EXPECT_THROW(lib.SaveQuickTest("12AT7", "5", 2, bad), SQLite::Exception);
+  EXPECT_THROW(lib.SaveQuickTest("12AT7", "5", 2, bad), std::exception);
   EXPECT_TRUE(lib.Tubes().empty()) << "the new tube goes with the failed save";
   EXPECT_EQ(lib.db().execAndGet("SELECT count(*) FROM quick_tests").getInt(), 0);
   EXPECT_EQ(lib.db().execAndGet("SELECT count(*) FROM quick_test_figures").getInt(), 0);
@@ -202,7 +202,7 @@ TEST(Library, AFileFromANewerProgramIsRefusedUntouched) {
     SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db.exec("CREATE TABLE future(x); PRAGMA user_version = 99");
   }
-  EXPECT_THROW(Library lib(file), SQLite::Exception);
+  EXPECT_THROW(Library lib(file), LibraryError);
   SQLite::Database db(file.string(), SQLite::OPEN_READONLY);
   EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 99);
   EXPECT_FALSE(db.tableExists("tubes"));

@@ -8,6 +8,9 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <tuple>
+#include <algorithm>
+#include <filesystem>
 
 #include "cli/commands.h"
 #include "cli/library_options.h"
@@ -114,11 +117,101 @@ class List : public Command {
   bool json_ = false;
 };
 
+
+// Copies every tube with its measurements, quick tests and the user presets
+// into another library, of either kind. An entry the target already holds
+// (same tube, kind, time and figures) is not copied twice, so a --merge
+// can be repeated.
+class Copy : public Command {
+ public:
+  void define(CLI::App& sub) override {
+    sub.add_option("--from", from_, "the library copied: a file, or a postgresql:// address")->required();
+    sub.add_option("--to", to_, "the library it goes to (made when new)")->required();
+    sub.add_flag("--merge", merge_,
+                 "add to a target that already holds tubes (tubes are matched by type and label; the target's "
+                 "presets are kept)");
+  }
+
+  int run(Session& s) override {
+    if (!library::IsServerAddress(from_) && !std::filesystem::exists(from_)) {
+      s.messages.note("there is no tube library " + from_ + " to copy from.");
+      return kExitFile;
+    }
+    if (from_ == to_) {
+      s.messages.note("the library to copy from and the one to copy to are the same.");
+      return kExitUsage;
+    }
+    return Using(s, from_, [&](Library& src) { return Using(s, to_, [&](Library& dst) { return copy(s, src, dst); }); });
+  }
+
+ private:
+  using Key = std::tuple<std::string, std::string, Entry::Kind, std::string, std::string>;
+  static Key KeyOf(const Entry& e) { return {e.tube.type, e.tube.label, e.kind, e.takenAt, e.summary}; }
+
+  int copy(Session& s, Library& src, Library& dst) {
+    auto targetTubes = dst.Tubes();
+    auto targetPresets = dst.UserPresets();
+    if (!merge_ && (!targetTubes.empty() || !targetPresets.empty())) {
+      s.messages.note("the tube library " + dst.name() + " already holds " + std::to_string(targetTubes.size()) +
+                      " tubes and " + std::to_string(targetPresets.size()) +
+                      " presets; nothing has been copied. Give --merge to add to them.");
+      return kExitFile;
+    }
+    std::set<Key> there;
+    for (const auto& e : dst.Entries()) there.insert(KeyOf(e));
+    int tubes = 0, measurements = 0, quickTests = 0, presets = 0, skipped = 0;
+    for (const auto& t : src.Tubes()) {
+      if (dst.FindTube(t.type, t.label)) continue;
+      auto id = dst.TubeFor(t.type, t.label, t.sections);
+      if (!t.notes.empty()) dst.SetTubeNotes(id, t.notes);
+      ++tubes;
+    }
+    auto entries = src.Entries();
+    // In the order they were saved, so the copy lists the same way.
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return std::tie(a.kind, a.id) < std::tie(b.kind, b.id); });
+    for (const auto& e : entries) {
+      if (there.count(KeyOf(e))) {
+        ++skipped;
+        continue;
+      }
+      if (e.kind == Entry::Kind::Measurement) {
+        if (auto m = src.LoadMeasurement(e.id)) {
+          dst.SaveMeasurement(e.tube.type, e.tube.label, e.tube.sections, *m);
+          ++measurements;
+        }
+      } else if (auto q = src.LoadQuickTest(e.id)) {
+        dst.SaveQuickTest(e.tube.type, e.tube.label, e.tube.sections, *q);
+        ++quickTests;
+      }
+    }
+    std::set<std::string> presetNames;
+    for (const auto& p : targetPresets) presetNames.insert(p.name);
+    for (const auto& p : src.UserPresets()) {
+      if (presetNames.count(p.name)) {
+        ++skipped;
+        continue;
+      }
+      dst.SavePreset(p);
+      ++presets;
+    }
+    s.messages.note("copied " + std::to_string(tubes) + " new tubes, " + std::to_string(measurements) +
+                    " measurements, " + std::to_string(quickTests) + " quick tests and " + std::to_string(presets) +
+                    " presets from " + src.name() + " to " + dst.name() +
+                    (skipped ? "; " + std::to_string(skipped) + " already there were left as they were" : "") + ".");
+    return kExitOk;
+  }
+
+  std::string from_, to_;
+  bool merge_ = false;
+};
+
 }  // namespace
 
 const std::vector<LibrarySubcommand>& LibrarySubcommands() {
   static const std::vector<LibrarySubcommand> table = {
       {"list", "the tubes and what is stored for each", Make<List>},
+      {"copy", "copy a whole library into another (a file or a server)", Make<Copy>},
   };
   return table;
 }

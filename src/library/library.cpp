@@ -181,7 +181,7 @@ std::string ShownAddress(const std::string& where) {
 }
 
 std::unique_ptr<Storage> OpenStorage(const std::string& where) {
-  if (IsServerAddress(where)) throw LibraryError("server libraries are not supported yet");
+  if (IsServerAddress(where)) return OpenPostgresStorage(where);
   return OpenSqliteStorage(where);
 }
 

@@ -11,7 +11,10 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <random>
+#include <set>
+#include <tuple>
 
 namespace kelvaro::library {
 namespace fs = std::filesystem;
@@ -182,6 +185,31 @@ void CreateLibraryFile(const fs::path& file) {
   SyncFolder(dir);
 }
 
+// The windows open the library for every operation; the file is checked
+// again only when it changed on disk since this process last checked it.
+using FileKey = std::tuple<dev_t, ino_t, off_t, long long>;
+std::mutex gCheckedMutex;
+std::set<FileKey> gChecked;
+
+std::optional<FileKey> KeyOf(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  return FileKey{st.st_dev, st.st_ino, st.st_size,
+                 static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+bool CheckedBefore(const fs::path& file) {
+  auto key = KeyOf(file);
+  std::lock_guard<std::mutex> lock(gCheckedMutex);
+  return key && gChecked.count(*key);
+}
+
+void MarkChecked(const fs::path& file) {
+  auto key = KeyOf(file);
+  std::lock_guard<std::mutex> lock(gCheckedMutex);
+  if (key) gChecked.insert(*key);
+}
+
 void FillQuickTest(SQLite::Database& db, QuickTest& qt) {
   SQLite::Statement v(db, "SELECT role, name, value FROM quick_test_values WHERE quick_test_id = ? ORDER BY rowid");
   v.bind(1, qt.id);
@@ -244,7 +272,7 @@ void SqliteStorage::Open() {
   if (version > kSchemaVersion) throw LibraryError(NewerMessage(version));
   std::error_code ec;
   auto size = fs::file_size(file_, ec);
-  if (!ec && size > 0) {
+  if (!ec && size > 0 && !CheckedBefore(file_)) {
     SQLite::Statement check(*db_, size <= kFullCheckBytes ? "PRAGMA integrity_check(10)" : "PRAGMA quick_check(10)");
     std::string problems;
     while (check.executeStep()) {
@@ -253,6 +281,7 @@ void SqliteStorage::Open() {
       problems += (problems.empty() ? "" : "; ") + line;
     }
     if (!problems.empty()) throw LibraryError("it is damaged (" + problems + "); it has been left as it is");
+    MarkChecked(file_);
   }
   db_->exec("PRAGMA foreign_keys = ON");
   {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The tube library on the command line: --library FILE on every command
-// that uses it, and --tube TYPE [--label L] on a measuring command to save
-// its result there.
+// The tube library on the command line: --library FILE or a server's
+// postgresql:// address on every command that uses it (else
+// KELVARO_LIBRARY), and --tube TYPE [--label L] on a measuring command to
+// save its result there.
 #pragma once
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@ class Session;
 class Command;
 
 struct LibraryOptions {
-  std::string library;  // "" = kelvaro-library.sqlite in the working folder
+  std::string library;  // "" = KELVARO_LIBRARY, else kelvaro-library.sqlite in the working folder
   std::string tube, label;
 
   // `saving`: the command also takes --tube and --label.

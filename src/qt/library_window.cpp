@@ -274,7 +274,10 @@ void LibraryWindow::act(const std::function<void(App&)>& op) {
 }
 
 void LibraryWindow::chooseFile() {
-  QString path = QFileDialog::getSaveFileName(this, "Tube library", Q(LibraryFile(program_.app).string()),
+  const std::string current = LibraryFile(program_.app).string();
+  const std::string start =
+      library::IsServerAddress(current) ? program_.app.workPath(library::kDefaultLibraryFile).string() : current;
+  QString path = QFileDialog::getSaveFileName(this, "Tube library", Q(start),
                                               "Tube library (*.sqlite)", nullptr, QFileDialog::DontConfirmOverwrite);
   if (path.isEmpty()) return;
   program_.app.libraryFile = path.toStdString();

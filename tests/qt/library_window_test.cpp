@@ -198,6 +198,43 @@ TEST(LibraryWindowQt, ConnectToServerFromTheLibraryMenu) {
   Screenshot(w, "library_window_server.png");
 }
 
+
+TEST(LibraryWindowQt, TheServerIsRememberedWithoutItsPassword) {
+  Harness h;  // the application and the fakes
+  ProgramOptions o;
+  o.clock = &h.clock;
+  o.messages = &h.msg;
+  o.tone = &h.tone;
+  o.dialog = &h.dialog;
+  o.serial = &h.port;
+  o.workDir = h.dir.path();
+  o.rememberWindow = true;
+  o.settingsFile = h.dir.path() / "settings.ini";
+  {
+    Program p(o);
+    LibraryWindow w(p, nullptr);
+    AnswerConnectDialog("postgresql://ann:s3cret@127.0.0.1:1/tubes?password=s3cret&sslmode=disable");
+    w.findChild<QAction*>("mnuLibraryConnect")->trigger();
+    Pump();
+    EXPECT_EQ(p.app.libraryFile.string(), "postgresql://ann:s3cret@127.0.0.1:1/tubes?password=s3cret&sslmode=disable")
+        << "this run connects with what was typed";
+  }
+  const std::string kept = test::ReadFile(o.settingsFile);
+  EXPECT_NE(kept.find("postgresql://ann@127.0.0.1:1/tubes?sslmode=disable"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("s3cret"), std::string::npos) << kept;
+  {
+    Program p(o);
+    EXPECT_EQ(p.app.libraryFile.string(), "postgresql://ann@127.0.0.1:1/tubes?sslmode=disable") << "the next start";
+  }
+  ::setenv("KELVARO_LIBRARY", "/srv/tubes.sqlite", 1);
+  {
+    Program p(o);
+    EXPECT_TRUE(p.app.libraryFile.empty()) << "the environment comes before the remembered server";
+    EXPECT_EQ(LibraryFile(p.app).string(), "/srv/tubes.sqlite");
+  }
+  ::unsetenv("KELVARO_LIBRARY");
+}
+
 TEST(LibraryWindowQt, TubeTypeFillsTheQuickTestWindow) {
   Harness h;
   auto open = h.program->buttonAction("cmdQT");

@@ -66,18 +66,23 @@ std::vector<int> InProcesses(int n, const std::function<void(int)>& body) {
 
 TEST_P(Stations, ConcurrentSavesAllLand) {
   const std::string lib = where();
-  for (int round = 0; round < 5; ++round) {
-    auto status = InProcesses(8, [&](int station) {
-      Library l(lib);
-      // Half of them add the same new tube at once.
+  // Eight stations saving five entries each at once; some keep the library
+  // open, some open it for every save as the windows do, and half of them
+  // add the same new tube at the same moment.
+  auto status = InProcesses(8, [&](int station) {
+    std::unique_ptr<Library> kept;
+    if (station % 2) kept = std::make_unique<Library>(lib);
+    for (int round = 0; round < 5; ++round) {
+      std::unique_ptr<Library> each;
+      Library& l = kept ? *kept : *(each = std::make_unique<Library>(lib));
       std::string label = station % 2 ? "shared" + std::to_string(round) : "st" + std::to_string(station);
       if (station % 3)
         l.SaveMeasurement("12AX7", label, 2, Small(round * 8 + station));
       else
         l.SaveQuickTest("EL84", label, 1, QuickTest{});
-    });
-    EXPECT_EQ(status, std::vector<int>(8, 0)) << "round " << round;
-  }
+    }
+  });
+  EXPECT_EQ(status, std::vector<int>(8, 0));
   Library l(lib);
   EXPECT_EQ(l.Entries().size(), 40u);
   std::set<double> seqs;

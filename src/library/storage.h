@@ -27,7 +27,8 @@ class LibraryError : public std::runtime_error {
 };
 
 inline constexpr const char* kDefaultLibraryFile = "kelvaro-library.sqlite";
-// Newest layout of the file; older files are brought up to it on open.
+// Newest layout of the library (file or server); older ones are brought up
+// to it on open.
 inline constexpr int kSchemaVersion = 3;
 
 struct Tube {

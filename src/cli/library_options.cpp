@@ -22,7 +22,9 @@ int SaveAs(Session& s, const LibraryOptions& o, Save&& save) {
 }  // namespace
 
 void LibraryOptions::define(CLI::App& sub, bool saving) {
-  sub.add_option("--library", library, "the tube library (default kelvaro-library.sqlite in the working folder)");
+  sub.add_option("--library", library,
+                 "the tube library: a file, or a server as postgresql://user@host/database (default: "
+                 "KELVARO_LIBRARY, else kelvaro-library.sqlite in the working folder)");
   if (!saving) return;
   auto* t = sub.add_option("--tube", tube, "save the result to the library as a tube of this type");
   sub.add_option("--label", label, "the tube's own label (default: the next free number of the type)")->needs(t);

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The tube library on the command line: --library FILE on every command
-// that uses it, and --tube TYPE [--label L] on a measuring command to save
-// its result there.
+// The tube library on the command line: --library FILE or a server's
+// postgresql:// address on every command that uses it (else
+// KELVARO_LIBRARY), and --tube TYPE [--label L] on a measuring command to
+// save its result there.
 #pragma once
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "library/library.h"
 
@@ -14,9 +17,10 @@ class App;
 namespace kelvaro::cli {
 
 class Session;
+class Command;
 
 struct LibraryOptions {
-  std::string library;  // "" = kelvaro-library.sqlite in the working folder
+  std::string library;  // "" = KELVARO_LIBRARY, else kelvaro-library.sqlite in the working folder
   std::string tube, label;
 
   // `saving`: the command also takes --tube and --label.
@@ -32,5 +36,15 @@ struct LibraryOptions {
   // The same for the quick test of that kind the window shows.
   int saveQuickTest(Session& s, library::QuickKind kind) const;
 };
+
+// A subcommand of `kelvaro-cli library` (list, copy, ...): a Command of its
+// own under that name. The table in cmd_library.cpp lists them in the order
+// the usage shows; a new one is a class and a line there.
+struct LibrarySubcommand {
+  const char* name;
+  const char* description;
+  std::unique_ptr<Command> (*make)();
+};
+const std::vector<LibrarySubcommand>& LibrarySubcommands();
 
 }  // namespace kelvaro::cli

@@ -12,11 +12,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 #include "common/number_text.h"
 #include "library/tube_presets.h"
@@ -25,6 +28,8 @@
 
 namespace kelvaro::qt {
 namespace {
+
+const char* const kLibraryServerKey = "libraryServer";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.trimmed().toStdString(); }
@@ -86,9 +91,19 @@ LibraryWindow::LibraryWindow(Program& program, QWidget* parent) : QWidget(parent
   setAccessibleName("Library");
   resize(860, 520);
   auto* top = new QVBoxLayout(this);
+  auto* bar = Named<QMenuBar>(this, "mnuLibraryBar", "Library menu bar");
+  auto* menu = bar->addMenu("&Library");
+  menu->setObjectName("mnuLibrary");
+  auto* server = menu->addAction("Connect to Server ...");
+  server->setObjectName("mnuLibraryConnect");
+  auto* other = menu->addAction("Other Library File ...");
+  other->setObjectName("mnuLibraryFile");
+  top->setMenuBar(bar);
+  connect(server, &QAction::triggered, this, [this] { connectToServer(); });
+  connect(other, &QAction::triggered, this, [this] { chooseFile(); });
   auto* fileRow = new QHBoxLayout;
-  fileRow->addWidget(new QLabel("Library file:", this));
-  file_ = Named<QLabel>(this, "lblLibraryFile", "Library file");
+  fileRow->addWidget(new QLabel("Library:", this));
+  file_ = Named<QLabel>(this, "lblLibraryFile", "Library file or server");
   file_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   fileRow->addWidget(file_, 1);
   auto* choose = Button(this, "cmdLibraryFile", "Other Library ...");
@@ -259,12 +274,75 @@ void LibraryWindow::act(const std::function<void(App&)>& op) {
 }
 
 void LibraryWindow::chooseFile() {
-  QString path = QFileDialog::getSaveFileName(this, "Tube library", Q(LibraryFile(program_.app).string()),
+  const std::string current = LibraryFile(program_.app).string();
+  const std::string start =
+      library::IsServerAddress(current) ? program_.app.workPath(library::kDefaultLibraryFile).string() : current;
+  QString path = QFileDialog::getSaveFileName(this, "Tube library", Q(start),
                                               "Tube library (*.sqlite)", nullptr, QFileDialog::DontConfirmOverwrite);
   if (path.isEmpty()) return;
   program_.app.libraryFile = path.toStdString();
+  // A file chosen here is for this run; the next start goes back to the
+  // default file.
+  if (program_.options().rememberWindow) ProgramSettings(program_.options())->remove(kLibraryServerKey);
   refresh();
 }
+
+void LibraryWindow::connectToServer() {
+  ConnectServerDialog dialog(this, library::IsServerAddress(LibraryFile(program_.app).string())
+                                       ? library::ShownAddress(LibraryFile(program_.app).string())
+                                       : std::string());
+  if (dialog.exec() != QDialog::Accepted) return;
+  const std::string uri = dialog.address();
+  if (!library::IsServerAddress(uri)) {
+    program_.app.warn("\"" + uri + "\" is not a server address. It begins with postgresql://, for example "
+                      "postgresql://user@host/database.");
+    return;
+  }
+  program_.app.libraryFile = uri;
+  // Kept without any password: libpq finds it in ~/.pgpass, PGPASSFILE or
+  // a service file at the next start.
+  if (program_.options().rememberWindow)
+    ProgramSettings(program_.options())->setValue(kLibraryServerKey, Q(library::ShownAddress(uri)));
+  refresh();
+}
+
+void RestoreLibraryServer(Program& program) {
+  if (!program.options().rememberWindow) return;
+  if (const char* env = std::getenv("KELVARO_LIBRARY"); env && *env) return;
+  auto uri = S(ProgramSettings(program.options())->value(kLibraryServerKey).toString());
+  if (library::IsServerAddress(uri)) program.app.libraryFile = uri;
+}
+
+ConnectServerDialog::ConnectServerDialog(QWidget* parent, const std::string& address) : QDialog(parent) {
+  setObjectName("frmConnectServer");
+  setWindowTitle("Connect to Server");
+  setAccessibleName("Connect to Server");
+  auto* top = new QVBoxLayout(this);
+  auto* note = new QLabel(
+      "The shared tube library on a PostgreSQL server, as a libpq address:\n"
+      "postgresql://user@host/database (a port after the host as host:5433).\n"
+      "The password is taken from ~/.pgpass, PGPASSFILE or a service file;\n"
+      "a password typed into the address is used for this run only and is not kept.",
+      this);
+  top->addWidget(note);
+  address_ = Named<QLineEdit>(this, "txtServerAddress", "Server address");
+  address_->setText(Q(address));
+  address_->setPlaceholderText("postgresql://user@host/database");
+  address_->setMinimumWidth(420);
+  top->addWidget(address_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->setObjectName("cmdConnectServerButtons");
+  buttons->button(QDialogButtonBox::Ok)->setObjectName("cmdConnectServerOk");
+  buttons->button(QDialogButtonBox::Ok)->setText("Connect");
+  buttons->button(QDialogButtonBox::Ok)->setAccessibleName("Connect");
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName("cmdConnectServerCancel");
+  buttons->button(QDialogButtonBox::Cancel)->setAccessibleName("Cancel");
+  top->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+std::string ConnectServerDialog::address() const { return S(address_->text()); }
 
 void LibraryWindow::refresh() {
   LibraryRefresh(program_.app, s_);
@@ -289,7 +367,7 @@ void LibraryWindow::showTypes() {
 
 void LibraryWindow::showTable() {
   showing_ = true;
-  file_->setText(Q(LibraryFile(program_.app).string()));
+  file_->setText(Q(library::ShownAddress(LibraryFile(program_.app).string())));
   model_->reload();
   table_->horizontalHeader()->setSortIndicator(s_.sortColumn, s_.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
   if (s_.selected >= 0) table_->selectRow(s_.selected);
@@ -302,7 +380,7 @@ SaveToLibraryDialog::SaveToLibraryDialog(Program& program, QWidget* parent, cons
   setObjectName("frmSaveLibrary");
   setWindowTitle("Save to Library");
   auto* form = new QFormLayout(this);
-  auto* note = new QLabel("Save the " + what + " to " + Q(LibraryFile(program.app).string()) + " as", this);
+  auto* note = new QLabel("Save the " + what + " to " + Q(library::ShownAddress(LibraryFile(program.app).string())) + " as", this);
   note->setWordWrap(true);
   form->addRow(note);
   type_ = Named<QComboBox>(this, "cboLibraryTubeType", "Tube type");
@@ -384,6 +462,7 @@ void AddQuickTestLibraryRow(QWidget* window, Program& program, bool triode) {
 }
 
 void RegisterLibraryWindow(Program& program) {
+  RestoreLibraryServer(program);
   program.setButtonAction("cmdLibrary", [&program] {
     auto* w = OpenLibraryWindow(program);
     if (!w) w = new LibraryWindow(program, program.mainWindow());

@@ -57,6 +57,9 @@ class LibraryWindow : public QWidget {
   void showTypes();
   void act(const std::function<void(App&)>& op);
   void chooseFile();
+  // Library > Connect to Server ...: a libpq address, kept in the settings
+  // without its password.
+  void connectToServer();
 
   Program& program_;
   LibraryWindowState s_;
@@ -87,6 +90,21 @@ class SaveToLibraryDialog : public QDialog {
   QLineEdit* label_ = nullptr;
   bool labelEdited_ = false;
 };
+
+// The address of the library server, e.g. postgresql://user@host/database.
+class ConnectServerDialog : public QDialog {
+  Q_OBJECT
+ public:
+  ConnectServerDialog(QWidget* parent, const std::string& address);
+  std::string address() const;
+
+ private:
+  QLineEdit* address_ = nullptr;
+};
+
+// At start-up: the server chosen with "Connect to Server ..." in an earlier
+// run, unless KELVARO_LIBRARY names the library.
+void RestoreLibraryServer(Program& program);
 
 // The row under a quick-test window's frames: the tube type (presets of
 // the window's kind) and "Save to Library".

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <set>
 
 #include "common/csv_text.h"
@@ -49,7 +50,10 @@ std::string Percent(double v) { return FieldText(Decimals(v, 2)) + " %"; }
 }  // namespace
 
 std::filesystem::path LibraryFile(const App& app) {
-  return app.libraryFile.empty() ? app.workPath(library::kDefaultLibraryFile) : app.libraryFile;
+  if (!app.libraryFile.empty()) return app.libraryFile;
+  // A station's library can be set for every program run from its shell.
+  if (const char* env = std::getenv("KELVARO_LIBRARY"); env && *env) return env;
+  return app.workPath(library::kDefaultLibraryFile);
 }
 
 bool WithLibrary(App& app, const std::function<void(Library&)>& work) {
@@ -59,7 +63,7 @@ bool WithLibrary(App& app, const std::function<void(Library&)>& work) {
     work(lib);
     return true;
   } catch (const std::exception& e) {
-    app.warn("The tube library " + file.string() + " could not be used: " + e.what() + ".");
+    app.warn("The tube library " + library::ShownAddress(file.string()) + " could not be used: " + e.what() + ".");
     return false;
   }
 }

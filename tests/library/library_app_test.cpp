@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "files/setup_file.h"
+#include "library/backends.h"
 #include "library/tube_presets.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
@@ -160,9 +161,10 @@ TEST(LibraryApp, PresetFillsTheQuickTestBoxes) {
   EXPECT_EQ(small.msg.shown[0].text, kQTAdjustedMessage);
 }
 
-TEST(LibraryApp, MatchingUsesEachTubesNewestTest) {
-  test::TempDir dir;
-  Library lib(dir.path() / "lib.sqlite");
+using MatchingOn = backends::OnEachBackEnd;
+
+TEST_P(MatchingOn, MatchingUsesEachTubesNewestTest) {
+  Library lib(where());
   auto save = [&](const std::string& label, double ia1, double ia2, const char* when) {
     QuickTest q;
     q.takenAt = when;
@@ -229,6 +231,8 @@ TEST(LibraryApp, CsvExportReadsBackField_by_Field) {
                                                "sweep, type 0", "1 points", ""}));
   EXPECT_EQ(rows[2][5], "Ia 9.1 (mA), gm 2.6 (mA/V)");
 }
+
+KELVARO_ON_EACH_BACK_END(MatchingOn);
 
 }  // namespace
 }  // namespace kelvaro::library

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The library file: saving, reopening, the layout's migrations, foreign
-// keys and all-or-nothing saves.
+// The library: saving, reopening, all-or-nothing saves, presets and the
+// newest quick tests, on each back end; the file's layout migrations, WAL
+// and foreign keys; the server's layout, log-in and lost connections.
 #include "library/library.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
+#include "library/backends.h"
 #include "support/fakes.h"
 
 namespace kelvaro::library {
 namespace {
+
+using backends::OnEachBackEnd;
+using LibraryStore = OnEachBackEnd;
 
 Measurement SomeMeasurement(int points, double seed) {
   Measurement m;
@@ -33,9 +38,8 @@ QuickTest SomeQuickTest(double ia) {
   return q;
 }
 
-TEST(Library, SavedEntriesReadBackAfterReopening) {
-  test::TempDir dir;
-  auto file = dir.path() / "lib.sqlite";
+TEST_P(LibraryStore, SavedEntriesReadBackAfterReopening) {
+  const std::string file = where();
   std::int64_t mid = 0, qid = 0;
   Measurement m = SomeMeasurement(1000, 0.25);
   {
@@ -78,22 +82,20 @@ TEST(Library, SavedEntriesReadBackAfterReopening) {
   EXPECT_FALSE(lib.LoadMeasurement(mid + 100));
 }
 
-TEST(Library, TextFromOutsideIsStoredAsGiven) {
-  test::TempDir dir;
-  Library lib(dir.path() / "lib.sqlite");
+TEST_P(LibraryStore, TextFromOutsideIsStoredAsGiven) {
+  Library lib(where());
   const std::string label = "x'); DROP TABLE tubes; --";
   lib.SaveMeasurement("6SN7\"", label, 2, SomeMeasurement(3, 0));
   auto t = lib.FindTube("6SN7\"", label);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->label, label);
   EXPECT_EQ(lib.Tubes().size(), 1u);
-  EXPECT_THROW(lib.SaveMeasurement("", "1", 1, SomeMeasurement(3, 0)), SQLite::Exception);
-  EXPECT_THROW(lib.SaveMeasurement("EL84", "  ", 1, SomeMeasurement(3, 0)), SQLite::Exception);
+  EXPECT_THROW(lib.SaveMeasurement("", "1", 1, SomeMeasurement(3, 0)), LibraryError);
+  EXPECT_THROW(lib.SaveMeasurement("EL84", "  ", 1, SomeMeasurement(3, 0)), LibraryError);
 }
 
-TEST(Library, NextLabelFollowsTheHighestNumberOfTheType) {
-  test::TempDir dir;
-  Library lib(dir.path() / "lib.sqlite");
+TEST_P(LibraryStore, NextLabelFollowsTheHighestNumberOfTheType) {
+  Library lib(where());
   EXPECT_EQ(lib.NextLabel("12AU7"), "1");
   for (const char* l : {"1", "2", "7", "A3", "08x", "12b"}) lib.TubeFor("12AU7", l, 2);
   lib.TubeFor("EL84", "40", 1);
@@ -113,32 +115,38 @@ TEST(Library, FileIsInWalModeWithForeignKeys) {
                SQLite::Exception);
 }
 
-TEST(Library, DeletingATubeTakesItsEntriesAlong) {
-  test::TempDir dir;
-  Library lib(dir.path() / "lib.sqlite");
+TEST_P(LibraryStore, DeletingATubeTakesItsEntriesAlong) {
+  Library lib(where());
   auto mid = lib.SaveMeasurement("EL84", "1", 1, SomeMeasurement(5, 0));
   auto qid = lib.SaveQuickTest("EL84", "1", 1, SomeQuickTest(48));
   auto keep = lib.SaveQuickTest("EL84", "2", 1, SomeQuickTest(47));
   lib.DeleteTube(lib.FindTube("EL84", "1")->id);
   EXPECT_FALSE(lib.LoadMeasurement(mid));
   EXPECT_FALSE(lib.LoadQuickTest(qid));
-  EXPECT_EQ(lib.db().execAndGet("SELECT count(*) FROM quick_test_figures").getInt(), 3) << "only tube 2's figures";
+  ASSERT_TRUE(lib.LoadQuickTest(keep));
+  EXPECT_EQ(lib.LoadQuickTest(keep)->figures.size(), 3u) << "tube 2's figures stay";
+  EXPECT_EQ(lib.Entries().size(), 1u);
   lib.DeleteQuickTest(keep);
-  EXPECT_EQ(lib.db().execAndGet("SELECT count(*) FROM quick_test_figures").getInt(), 0);
+  EXPECT_TRUE(lib.Entries().empty());
+  if (!onServer()) {
+    EXPECT_EQ(lib.db().execAndGet("SELECT count(*) FROM quick_test_figures").getInt(), 0);
+  }
   EXPECT_EQ(lib.Tubes().size(), 1u) << "deleting an entry keeps its tube";
 }
 
-TEST(Library, AFailedSaveLeavesNothingBehind) {
-  test::TempDir dir;
-  Library lib(dir.path() / "lib.sqlite");
+TEST_P(LibraryStore, AFailedSaveLeavesNothingBehind) {
+  Library lib(where());
   QuickTest bad = SomeQuickTest(1);
   bad.figures.push_back(bad.figures[0]);  // the same figure twice: the insert fails half-way
-  EXPECT_THROW(lib.SaveQuickTest("12AT7", "5", 2, bad), SQLite::Exception);
+  EXPECT_THROW(lib.SaveQuickTest("12AT7", "5", 2, bad), std::exception);
   EXPECT_TRUE(lib.Tubes().empty()) << "the new tube goes with the failed save";
-  EXPECT_EQ(lib.db().execAndGet("SELECT count(*) FROM quick_tests").getInt(), 0);
-  EXPECT_EQ(lib.db().execAndGet("SELECT count(*) FROM quick_test_figures").getInt(), 0);
-  // The library still takes the next save.
-  EXPECT_NO_THROW(lib.SaveQuickTest("12AT7", "5", 2, SomeQuickTest(1)));
+  EXPECT_TRUE(lib.Entries().empty());
+  if (!onServer()) {
+    EXPECT_EQ(lib.db().execAndGet("SELECT count(*) FROM quick_test_figures").getInt(), 0);
+  }
+  // The library still takes the next save, with only its own figures.
+  auto id = lib.SaveQuickTest("12AT7", "5", 2, SomeQuickTest(1));
+  EXPECT_EQ(lib.LoadQuickTest(id)->figures.size(), 3u);
 }
 
 // The layout as the first release wrote it, with one tube and one entry.
@@ -202,15 +210,14 @@ TEST(Library, AFileFromANewerProgramIsRefusedUntouched) {
     SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db.exec("CREATE TABLE future(x); PRAGMA user_version = 99");
   }
-  EXPECT_THROW(Library lib(file), SQLite::Exception);
+  EXPECT_THROW(Library lib(file), LibraryError);
   SQLite::Database db(file.string(), SQLite::OPEN_READONLY);
   EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 99);
   EXPECT_FALSE(db.tableExists("tubes"));
 }
 
-TEST(Library, NewestQuickTestOfEachTubeIsTheOneMatched) {
-  test::TempDir dir;
-  Library lib(dir.path() / "lib.sqlite");
+TEST_P(LibraryStore, NewestQuickTestOfEachTubeIsTheOneMatched) {
+  Library lib(where());
   auto older = SomeQuickTest(1.0);
   older.takenAt = "2026-01-01 08:00:00";
   auto newer = SomeQuickTest(1.3);
@@ -228,9 +235,8 @@ TEST(Library, NewestQuickTestOfEachTubeIsTheOneMatched) {
   EXPECT_EQ(latest[1].second.figures.at(0).value, 1.0);
 }
 
-TEST(Library, UserPresetsAreKept) {
-  test::TempDir dir;
-  auto file = dir.path() / "lib.sqlite";
+TEST_P(LibraryStore, UserPresetsAreKept) {
+  const std::string file = where();
   Preset p;
   p.name = "ECC83";
   p.kind = QuickKind::Triode;
@@ -258,6 +264,8 @@ TEST(Library, UserPresetsAreKept) {
   EXPECT_EQ(kept[0].mu, 100);
   EXPECT_EQ(kept[0].sections, 2);
 }
+
+KELVARO_ON_EACH_BACK_END(LibraryStore);
 
 }  // namespace
 }  // namespace kelvaro::library

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "library/backends.h"
 #include "support/fakes.h"
 
 namespace kelvaro {
@@ -168,9 +169,12 @@ TEST(LibraryWindow, AFileThatIsNoLibraryGivesOneMessage) {
   EXPECT_EQ(test::ReadFile(t.app.libraryFile).substr(0, 8), "this is ");
 }
 
-TEST(LibraryWindow, SaveToLibrarySuggestsTheNextNumberAndSaysWhereItWent) {
+using LibraryWindowOn = library::backends::OnEachBackEnd;
+
+TEST_P(LibraryWindowOn, SaveToLibrarySuggestsTheNextNumberAndSaysWhereItWent) {
   test::TestApp t;
   App& app = t.app;
+  app.libraryFile = where();
   auto types = SaveToLibraryTypes(app);
   ASSERT_GE(types.size(), 25u);
   EXPECT_NE(std::find(types.begin(), types.end(), "12AX7"), types.end());
@@ -200,8 +204,9 @@ TEST(LibraryWindow, PresetOnlyIntoAWindowOfItsKind) {
   EXPECT_FALSE(ChooseQuickTestPreset(t.app, QuickKind::Triode, "no such tube"));
 }
 
-TEST(LibraryWindow, KeptPresetsComeBackInTheWindowsList) {
+TEST_P(LibraryWindowOn, KeptPresetsComeBackInTheWindowsList) {
   test::TestApp t;
+  t.app.libraryFile = where();
   auto& q = t.app.st.qt;
   q.dblQTTVa1 = 180;
   q.dblQTTVg = -1.5;
@@ -247,6 +252,8 @@ TEST(LibraryWindow, MatchingResultLines) {
   // Tube 2 has no section 2 figure, so it pairs with nobody.
   EXPECT_EQ(lines[1], "Left over: 2, 3 (sections 0.83 %), 4 (sections 22.58 %)");
 }
+
+KELVARO_ON_EACH_BACK_END(LibraryWindowOn);
 
 }  // namespace
 }  // namespace kelvaro

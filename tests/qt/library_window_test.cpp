@@ -14,6 +14,10 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <QAction>
+#include <QMenuBar>
+
+#include "library/backends.h"
 #include "library/library.h"
 #include "main_window_harness.h"
 #include "qt/library_window.h"
@@ -135,6 +139,100 @@ TEST(LibraryWindowQt, SaveASweepThenBrowseMatchAndOpenIt) {
   h.app().st.mx(0, 0) = -1;
   h.click(w->findChild<QPushButton*>("cmdLibraryOpen"));
   EXPECT_GT(h.app().st.mx(0, 0), 0) << "the stored curves are back in the live block";
+}
+
+
+// Answers "Connect to Server" with `address`.
+void AnswerConnectDialog(const std::string& address) {
+  QTimer::singleShot(0, [=] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->objectName(), "frmConnectServer");
+    auto* t = d->findChild<QLineEdit*>("txtServerAddress");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->accessibleName(), "Server address");
+    t->setText(QString::fromStdString(address));
+    Screenshot(d, "library_connect_server.png");
+    d->accept();
+  });
+}
+
+TEST(LibraryWindowQt, ConnectToServerFromTheLibraryMenu) {
+  Harness h;
+  auto* w = OpenLibrary(h);
+  ASSERT_TRUE(w);
+  auto* connect = w->findChild<QAction*>("mnuLibraryConnect");
+  ASSERT_TRUE(connect);
+  ExpectNamedControls(w);
+  // A server that is not there: one message naming it, never the password.
+  AnswerConnectDialog("postgresql://ann:s3cret@127.0.0.1:1/tubes");
+  h.msg.clear();
+  connect->trigger();
+  Pump();
+  ASSERT_FALSE(h.msg.shown.empty());
+  const std::string text = h.msg.shown[0].text;
+  EXPECT_NE(text.find("postgresql://ann@127.0.0.1:1/tubes"), std::string::npos) << text;
+  EXPECT_NE(text.find("cannot be reached"), std::string::npos) << text;
+  EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+  EXPECT_EQ(w->findChild<QLabel*>("lblLibraryFile")->text(), "postgresql://ann@127.0.0.1:1/tubes");
+
+  const char* server = library::backends::ServerUri();
+  if (!server) GTEST_SKIP() << "KELVARO_TEST_PG_URI is not set: no test server";
+  library::backends::ServerDatabase db(server);
+  {
+    library::Library lib(db.uri());
+    library::QuickTest q;
+    q.figures = {{1, "Ia", "1.2", "(mA)", "", 1.2}};
+    lib.SaveQuickTest("12AX7", "on the server", 2, q);
+  }
+  AnswerConnectDialog(db.uri());
+  h.msg.clear();
+  connect->trigger();
+  Pump();
+  EXPECT_TRUE(h.msg.shown.empty()) << h.msg.shown[0].text;
+  auto* table = w->findChild<QTableView*>("grdLibrary");
+  ASSERT_EQ(table->model()->rowCount(), 1);
+  EXPECT_EQ(table->model()->index(0, 1).data().toString(), "on the server");
+  w->resize(900, 420);
+  Pump();
+  Screenshot(w, "library_window_server.png");
+}
+
+
+TEST(LibraryWindowQt, TheServerIsRememberedWithoutItsPassword) {
+  Harness h;  // the application and the fakes
+  ProgramOptions o;
+  o.clock = &h.clock;
+  o.messages = &h.msg;
+  o.tone = &h.tone;
+  o.dialog = &h.dialog;
+  o.serial = &h.port;
+  o.workDir = h.dir.path();
+  o.rememberWindow = true;
+  o.settingsFile = h.dir.path() / "settings.ini";
+  {
+    Program p(o);
+    LibraryWindow w(p, nullptr);
+    AnswerConnectDialog("postgresql://ann:s3cret@127.0.0.1:1/tubes?password=s3cret&sslmode=disable");
+    w.findChild<QAction*>("mnuLibraryConnect")->trigger();
+    Pump();
+    EXPECT_EQ(p.app.libraryFile.string(), "postgresql://ann:s3cret@127.0.0.1:1/tubes?password=s3cret&sslmode=disable")
+        << "this run connects with what was typed";
+  }
+  const std::string kept = test::ReadFile(o.settingsFile);
+  EXPECT_NE(kept.find("postgresql://ann@127.0.0.1:1/tubes?sslmode=disable"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("s3cret"), std::string::npos) << kept;
+  {
+    Program p(o);
+    EXPECT_EQ(p.app.libraryFile.string(), "postgresql://ann@127.0.0.1:1/tubes?sslmode=disable") << "the next start";
+  }
+  ::setenv("KELVARO_LIBRARY", "/srv/tubes.sqlite", 1);
+  {
+    Program p(o);
+    EXPECT_TRUE(p.app.libraryFile.empty()) << "the environment comes before the remembered server";
+    EXPECT_EQ(LibraryFile(p.app).string(), "/srv/tubes.sqlite");
+  }
+  ::unsetenv("KELVARO_LIBRARY");
 }
 
 TEST(LibraryWindowQt, TubeTypeFillsTheQuickTestWindow) {

@@ -214,7 +214,8 @@ void ApplyPresetPentode(App& app, const Preset& p) {
 }
 
 MatchOutcome MatchLibrary(Library& lib, const std::string& type, QuickKind kind,
-                          const std::vector<std::string>& figures, int setSize, double tolerancePercent) {
+                          const std::vector<std::string>& figures, int setSize, double tolerancePercent,
+                          const MatchOptions& options) {
   MatchOutcome out;
   auto tests = lib.LatestQuickTests(type, kind);
   int sections = 1;
@@ -245,7 +246,7 @@ MatchOutcome MatchLibrary(Library& lib, const std::string& type, QuickKind kind,
   }
   std::vector<std::vector<double>> values;
   for (const auto& t : out.tubes) values.push_back(t.values);
-  out.result = MatchTubes(values, setSize, tolerancePercent);
+  out.result = MatchTubes(values, setSize, tolerancePercent, options);
   return out;
 }
 

@@ -205,7 +205,7 @@ bool LibraryExportCsv(App& app, const LibraryWindowState& s) {
   return true;
 }
 
-void LibraryRunMatch(App& app, LibraryWindowState& s) {
+void LibraryRunMatch(App& app, LibraryWindowState& s, const std::function<bool(double)>& progress) {
   s.matched = false;
   if (s.matchType.empty()) {
     app.warn("Choose the tube type to match.");
@@ -219,8 +219,12 @@ void LibraryRunMatch(App& app, LibraryWindowState& s) {
     app.warn("The tolerance must be a number above 0 and at most 100 %.");
     return;
   }
+  library::MatchOptions options;
+  options.timeLimit = s.matchTimeLimit;
+  options.progress = progress;
   s.matched = WithLibrary(app, [&](Library& lib) {
-    s.match = library::MatchLibrary(lib, s.matchType, s.matchKind, s.matchFigures, s.matchSize, s.matchTolerance);
+    s.match = library::MatchLibrary(lib, s.matchType, s.matchKind, s.matchFigures, s.matchSize, s.matchTolerance,
+                                    options);
   });
 }
 
@@ -249,9 +253,12 @@ std::vector<std::string> LibraryMatchLines(const LibraryWindowState& s) {
   for (std::size_t k = 0; k < m.result.leftOver.size(); ++k) left += (k ? ", " : "") + label(m.result.leftOver[k]);
   if (m.result.leftOver.empty()) left += "none";
   out.push_back(left);
-  if (!m.result.exact)
-    out.push_back("The search stopped at its limit: these are the best sets it found; no grouping with as many "
-                  "sets has a worst spread of " + Percent(m.result.provenAbove) + " or less.");
+  if (m.result.stopped)
+    out.push_back("The matching stopped at its time limit or at \"Stop\": these are the best sets found by then.");
+  else if (!m.result.countProven)
+    out.push_back("These are the best sets found; a grouping with more sets has not been ruled out.");
+  else if (!m.result.proven)
+    out.push_back("No grouping has more sets; one with a smaller total spread has not been ruled out.");
   return out;
 }
 

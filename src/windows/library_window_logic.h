@@ -37,6 +37,7 @@ struct LibraryWindowState {
   std::vector<std::string> matchFigures = {"Ia", "gm"};
   int matchSize = 2;
   double matchTolerance = 5;
+  double matchTimeLimit = 1.5;  // seconds of improving the greedy start
   library::MatchOutcome match;
   bool matched = false;
 };
@@ -61,7 +62,9 @@ bool LibraryLoadSelectedAsStored(App& app, LibraryWindowState& s);
 bool LibraryDeleteSelected(App& app, LibraryWindowState& s);
 // The rows shown, as CSV, to a file from the save dialog.
 bool LibraryExportCsv(App& app, const LibraryWindowState& s);
-void LibraryRunMatch(App& app, LibraryWindowState& s);
+// `progress` is called now and then with the share of the time used;
+// returning false stops the matching with the best sets found so far.
+void LibraryRunMatch(App& app, LibraryWindowState& s, const std::function<bool(double)>& progress = {});
 // Lines of the matching result for the window.
 std::vector<std::string> LibraryMatchLines(const LibraryWindowState& s);
 

@@ -235,16 +235,19 @@ std::int64_t Library::SaveMeasurement(const std::string& type, const std::string
   return id;
 }
 
-std::int64_t Library::SaveQuickTest(const std::string& type, const std::string& label, int sections, QuickTest qt) {
-  SQLite::Transaction t(*db_);
-  qt.tubeId = TubeIn(*db_, type, label, sections);
-  SQLite::Statement q(*db_, "INSERT INTO quick_tests(tube_id, taken_at, kind) VALUES(?, ?, ?)");
+namespace {
+
+// A quick test and, when new, its tube, inside the caller's transaction.
+std::int64_t InsertQuickTest(SQLite::Database& db, const std::string& type, const std::string& label, int sections,
+                             QuickTest qt) {
+  qt.tubeId = TubeIn(db, type, label, sections);
+  SQLite::Statement q(db, "INSERT INTO quick_tests(tube_id, taken_at, kind) VALUES(?, ?, ?)");
   q.bind(1, qt.tubeId);
   q.bind(2, qt.takenAt.empty() ? NowText() : qt.takenAt);
   q.bind(3, KindText(qt.kind));
   q.exec();
-  auto id = db_->getLastInsertRowid();
-  SQLite::Statement v(*db_, "INSERT INTO quick_test_values(quick_test_id, role, name, value) VALUES(?, ?, ?, ?)");
+  auto id = db.getLastInsertRowid();
+  SQLite::Statement v(db, "INSERT INTO quick_test_values(quick_test_id, role, name, value) VALUES(?, ?, ?, ?)");
   auto values = [&](const auto& list, const char* role) {
     for (const auto& [name, value] : list) {
       v.reset();
@@ -257,7 +260,7 @@ std::int64_t Library::SaveQuickTest(const std::string& type, const std::string& 
   };
   values(qt.settings, "setting");
   values(qt.nominal, "nominal");
-  SQLite::Statement f(*db_,
+  SQLite::Statement f(db,
                       "INSERT INTO quick_test_figures(quick_test_id, section, name, shown, unit, percent, value) "
                       "VALUES(?, ?, ?, ?, ?, ?, ?)");
   for (const auto& fig : qt.figures) {
@@ -274,8 +277,23 @@ std::int64_t Library::SaveQuickTest(const std::string& type, const std::string& 
       f.bind(7);
     f.exec();
   }
+  return id;
+}
+
+}  // namespace
+
+std::int64_t Library::SaveQuickTest(const std::string& type, const std::string& label, int sections, QuickTest qt) {
+  SQLite::Transaction t(*db_);
+  auto id = InsertQuickTest(*db_, type, label, sections, std::move(qt));
   t.commit();
   return id;
+}
+
+// Many quick tests, all or none (a file imported).
+void Library::SaveQuickTests(const std::string& type, const std::vector<NewQuickTest>& tests) {
+  SQLite::Transaction t(*db_);
+  for (const auto& q : tests) InsertQuickTest(*db_, type, q.label, q.sections, q.test);
+  t.commit();
 }
 
 std::optional<Measurement> Library::LoadMeasurement(std::int64_t id) {

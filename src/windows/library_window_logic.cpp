@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "common/number_text.h"
 #include "common/text_file.h"
@@ -203,6 +205,62 @@ bool LibraryExportCsv(App& app, const LibraryWindowState& s) {
     return false;
   }
   return true;
+}
+
+bool LibraryImportTubeCsv(App& app, const std::string& path, const std::string& type, QuickKind kind,
+                          bool skipBad, library::CsvImport& result) {
+  result = {};
+  if (type.empty()) {
+    app.warn("Choose the tube type of the tubes in the file.");
+    return false;
+  }
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      app.warn("The file " + path + " could not be read.");
+      return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) {
+      app.warn("The file " + path + " could not be read.");
+      return false;
+    }
+    text = all.str();
+  }
+  return WithLibrary(app, [&](Library& lib) { result = library::ImportTubeCsv(lib, type, kind, text, skipBad); });
+}
+
+bool LibraryImportCsv(App& app, LibraryWindowState& s, const std::string& type, QuickKind kind) {
+  std::string path = app.sv.dialog ? app.sv.dialog->open(kLibraryCsvFilter, app.workDir.string()) : std::string();
+  if (path.empty()) return false;
+  library::CsvImport result;
+  bool ok = LibraryImportTubeCsv(app, path, type, kind, false, result);
+  if (ok && !result.saved && !result.problems.empty()) {
+    // Lists the first bad rows; the rest are counted.
+    const std::size_t shown = std::min<std::size_t>(result.problems.size(), 12);
+    std::string list;
+    for (std::size_t i = 0; i < shown; ++i) list += "\n" + library::ProblemText(result.problems[i]);
+    if (result.problems.size() > shown)
+      list += "\n... and " + std::to_string(result.problems.size() - shown) + " more";
+    const int good = result.good;
+    if (!result.headerOk || good == 0) {
+      app.warn("Nothing has been imported from " + path + ":" + list);
+      ok = false;
+    } else if (app.ask("Some rows of " + path + " are bad:" + list + "\n\nImport the " + std::to_string(good) +
+                       " good rows without them?")) {
+      ok = LibraryImportTubeCsv(app, path, type, kind, true, result);
+    } else {
+      ok = false;
+    }
+  }
+  if (ok && result.saved)
+    app.inform(std::to_string(result.imported) + " quick tests of " + type + " have been imported from " + path + ".");
+  else if (ok && !result.saved && result.problems.empty())
+    app.warn("The file " + path + " has no rows to import.");
+  LibraryRefresh(app, s);
+  return ok && result.saved;
 }
 
 void LibraryRunMatch(App& app, LibraryWindowState& s, const std::function<bool(double)>& progress) {

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -86,6 +89,13 @@ LibraryWindow::LibraryWindow(Program& program, QWidget* parent) : QWidget(parent
   setAccessibleName("Library");
   resize(860, 520);
   auto* top = new QVBoxLayout(this);
+  auto* menus = Named<QMenuBar>(this, "mnuLibrary", "Library menu");
+  auto* fileMenu = menus->addMenu("&File");
+  fileMenu->setObjectName("mnuLibraryFile");
+  auto* import = fileMenu->addAction("&Import...");
+  import->setObjectName("mnuLibraryImport");
+  connect(import, &QAction::triggered, this, [this] { importCsv(); });
+  top->setMenuBar(menus);
   auto* fileRow = new QHBoxLayout;
   fileRow->addWidget(new QLabel("Library file:", this));
   file_ = Named<QLabel>(this, "lblLibraryFile", "Library file");
@@ -225,11 +235,23 @@ void LibraryWindow::buildMatching(QWidget* page) {
   sizeRow->addWidget(tolerance_);
   sizeRow->addWidget(new QLabel("%", page));
   auto* run = Button(page, "cmdMatch", "Match");
+  run_ = run;
   sizeRow->addSpacing(20);
   sizeRow->addWidget(run);
+  // While matching: how much of its time is used, and "Stop" to keep the
+  // best sets found so far.
+  matchProgress_ = Named<QProgressBar>(page, "prgMatch", "Matching progress");
+  matchProgress_->setRange(0, 100);
+  matchProgress_->setMaximumWidth(160);
+  matchProgress_->hide();
+  sizeRow->addWidget(matchProgress_);
+  matchStop_ = Button(page, "cmdMatchStop", "Stop");
+  matchStop_->hide();
+  sizeRow->addWidget(matchStop_);
   sizeRow->addStretch(1);
   form->addRow("Sets of:", sizeRow);
   v->addLayout(form);
+  connect(matchStop_, &QPushButton::clicked, this, [this] { stopAsked_ = true; });
 
   result_ = Named<QListWidget>(page, "lstMatch", "Matched sets");
   v->addWidget(result_, 1);
@@ -245,7 +267,21 @@ void LibraryWindow::buildMatching(QWidget* page) {
     double tol = 0;
     if (!ParseNumber(S(tolerance_->text()), tol)) tol = -1;
     s_.matchTolerance = tol;
-    act([this](App& a) { LibraryRunMatch(a, s_); });
+    stopAsked_ = false;
+    run_->setEnabled(false);
+    matchProgress_->setValue(0);
+    matchProgress_->show();
+    matchStop_->show();
+    act([this](App& a) {
+      LibraryRunMatch(a, s_, [this](double done) {
+        matchProgress_->setValue(static_cast<int>(done * 100));
+        QCoreApplication::processEvents();
+        return !stopAsked_;
+      });
+    });
+    matchProgress_->hide();
+    matchStop_->hide();
+    run_->setEnabled(true);
     result_->clear();
     for (const auto& line : LibraryMatchLines(s_)) result_->addItem(Q(line));
   });
@@ -264,6 +300,48 @@ void LibraryWindow::chooseFile() {
   if (path.isEmpty()) return;
   program_.app.libraryFile = path.toStdString();
   refresh();
+}
+
+void LibraryWindow::importCsv() {
+  QDialog ask(this);
+  ask.setObjectName("frmLibraryImport");
+  ask.setWindowTitle("Import Tubes");
+  auto* form = new QFormLayout(&ask);
+  auto* note = new QLabel("Each row of the CSV file becomes a quick test of a tube of this type in " +
+                              Q(LibraryFile(program_.app).string()) + ".",
+                          &ask);
+  note->setWordWrap(true);
+  form->addRow(note);
+  auto* type = Named<QComboBox>(&ask, "cboImportType", "Tube type of the file's tubes");
+  type->setEditable(true);
+  for (const auto& t : SaveToLibraryTypes(program_.app)) type->addItem(Q(t));
+  form->addRow("Tube type:", type);
+  auto* kinds = new QHBoxLayout;
+  auto* triode = Named<QRadioButton>(&ask, "optImportTriode", "Triode quick tests");
+  triode->setText("triode quick tests");
+  auto* pentode = Named<QRadioButton>(&ask, "optImportPentode", "Pentode quick tests");
+  pentode->setText("pentode quick tests");
+  kinds->addWidget(triode);
+  kinds->addWidget(pentode);
+  form->addRow("As:", kinds);
+  // The kind follows the type's preset until chosen.
+  auto follow = [triode, pentode](const QString& t) {
+    const auto* p = library::FindPreset(library::BuiltInPresets(), S(t));
+    (p && p->kind == library::QuickKind::Pentode ? pentode : triode)->setChecked(true);
+  };
+  follow(type->currentText());
+  connect(type, &QComboBox::currentTextChanged, &ask, follow);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+  buttons->setObjectName("cmdImportButtons");
+  buttons->button(QDialogButtonBox::Ok)->setText("Choose File...");
+  form->addRow(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+  if (ask.exec() != QDialog::Accepted) return;
+  const std::string t = S(type->currentText());
+  const auto kind = pentode->isChecked() ? library::QuickKind::Pentode : library::QuickKind::Triode;
+  act([this, t, kind](App& a) { LibraryImportCsv(a, s_, t, kind); });
+  showTypes();
 }
 
 void LibraryWindow::refresh() {

@@ -15,6 +15,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
+class QPushButton;
 class QTableView;
 class QTabWidget;
 
@@ -57,6 +59,8 @@ class LibraryWindow : public QWidget {
   void showTypes();
   void act(const std::function<void(App&)>& op);
   void chooseFile();
+  // File > Import...: the type and kind of the file's tubes, then the file.
+  void importCsv();
 
   Program& program_;
   LibraryWindowState s_;
@@ -69,6 +73,10 @@ class LibraryWindow : public QWidget {
   QComboBox* matchType_ = nullptr;
   QLineEdit* tolerance_ = nullptr;
   QListWidget* result_ = nullptr;
+  QPushButton* run_ = nullptr;
+  QProgressBar* matchProgress_ = nullptr;
+  QPushButton* matchStop_ = nullptr;
+  bool stopAsked_ = false;
   bool showing_ = false;
 };
 

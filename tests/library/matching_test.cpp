@@ -214,19 +214,25 @@ TEST(Matching, TheSameBoxGivesTheSameSets) {
   EXPECT_GE(Count(a), Count(c));
 }
 
-// "Stop" keeps the best grouping so far.
+// "Stop" keeps the best grouping so far: a box that takes the whole time,
+// stopped at the first report.
 TEST(Matching, StopKeepsTheBestSoFar) {
-  auto v = test::ProductionBox(400, 4, 2, 2);
+  auto v = test::ProductionBox(1000, 4, 2, 2);
   MatchOptions stop;
   stop.timeLimit = 60;
   int calls = 0;
-  stop.progress = [&](double) { return ++calls < 2; };
-  auto r = MatchTubes(v, 4, 5, stop);
-  ExpectWellFormed(v, 4, 5, r);
-  EXPECT_GE(calls, 2);
+  stop.progress = [&](double done) {
+    EXPECT_GE(done, 0);
+    EXPECT_LT(done, 1);
+    ++calls;
+    return false;
+  };
+  auto r = MatchTubes(v, 4, 1.5, stop);
+  ExpectWellFormed(v, 4, 1.5, r);
+  EXPECT_EQ(calls, 1);
   EXPECT_TRUE(r.stopped);
   EXPECT_FALSE(r.proven);
-  EXPECT_GE(Count(r), Count(MatchGreedy(v, 4, 5)));
+  EXPECT_GE(Count(r), Count(MatchGreedy(v, 4, 1.5)));
 }
 
 TEST(Matching, AtTheWorkLimitTheBestFoundIsMarkedNotProven) {

@@ -233,6 +233,10 @@ bool LibraryImportTubeCsv(App& app, const std::string& path, const std::string& 
 }
 
 bool LibraryImportCsv(App& app, LibraryWindowState& s, const std::string& type, QuickKind kind) {
+  if (type.empty()) {
+    app.warn("Choose the tube type of the tubes in the file.");
+    return false;
+  }
   std::string path = app.sv.dialog ? app.sv.dialog->open(kLibraryCsvFilter, app.workDir.string()) : std::string();
   if (path.empty()) return false;
   library::CsvImport result;

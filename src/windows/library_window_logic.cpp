@@ -214,6 +214,13 @@ bool LibraryImportTubeCsv(App& app, const std::string& path, const std::string& 
     app.warn("Choose the tube type of the tubes in the file.");
     return false;
   }
+  // Far more than any box of tubes; refused before it is read.
+  constexpr std::uintmax_t kMostBytes = 32u << 20;
+  std::error_code ec;
+  if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMostBytes) {
+    app.warn("The file " + path + " is too large for a file of tubes (more than 32 MB); nothing has been imported.");
+    return false;
+  }
   std::string text;
   {
     std::ifstream in(path, std::ios::binary);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 #include "library/library_app.h"
 #include "support/fakes.h"
@@ -81,6 +82,32 @@ TEST(TubeCsv, BadRowsAreNamedByTheirLine) {
     EXPECT_EQ(csv.problems[0].line, 3);
     EXPECT_NE(csv.problems[0].text.find(c.says), std::string::npos) << csv.problems[0].text;
     EXPECT_EQ(csv.tests.size(), 2u) << "the rows around it are read";
+  }
+}
+
+// Garbled files: every problem names a line of the file, and a row is
+// either read or named.
+TEST(TubeCsv, GarbledTextIsReadOrNamedLineByLine) {
+  std::mt19937 rng(11);
+  const std::string good = "label,Ia,gm,Vg,taken_at\r\n\"a, b\",10.5,2.2,-2,2024-01-01\r\n7,10.6,2.3,'-2,\r\n";
+  const char pool[] = {'"', ',', '\r', '\n', '\'', '-', '1', 'x', '\0', '\xEF'};
+  for (int round = 0; round < 300; ++round) {
+    std::string text = good;
+    for (int k = std::uniform_int_distribution<int>(1, 6)(rng); k > 0; --k) {
+      auto at = std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(rng);
+      text[at] = pool[std::uniform_int_distribution<int>(0, sizeof pool - 1)(rng)];
+    }
+    SCOPED_TRACE(text);
+    auto csv = ReadTubeCsv(text, QuickKind::Triode);
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    for (const auto& p : csv.problems) {
+      EXPECT_GE(p.line, 1);
+      EXPECT_LE(p.line, lines);
+    }
+    for (const auto& t : csv.tests) EXPECT_FALSE(t.label.empty());
+    if (!csv.headerOk) {
+      EXPECT_TRUE(csv.tests.empty());
+    }
   }
 }
 

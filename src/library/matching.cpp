@@ -553,7 +553,9 @@ class Matcher {
     return changed;
   }
 
-  // When nothing was found: a look, without limits, for any one set.
+  // When nothing was found: a look, past the time limit, for any one set.
+  // Its own work bound (seconds at most) keeps a box built to defeat it
+  // from hanging the caller.
   void FindAnySet() {
     if (!sets_.empty()) return;
     for (int c = 0; c < comps_; ++c) {
@@ -562,7 +564,7 @@ class Matcher {
       Values local;
       for (int id : ids) local.push_back(v_[id]);
       long long work = 0;
-      Search search(local, k_, work, std::numeric_limits<long long>::max());
+      Search search(local, k_, work, 100'000'000);
       auto one = search.Reach(1, t_, false);
       if (!one) continue;
       MatchSet g;

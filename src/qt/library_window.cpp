@@ -92,6 +92,7 @@ LibraryWindow::LibraryWindow(Program& program, QWidget* parent) : QWidget(parent
   auto* menus = Named<QMenuBar>(this, "mnuLibrary", "Library menu");
   auto* fileMenu = menus->addMenu("&File");
   fileMenu->setObjectName("mnuLibraryFile");
+  fileMenu->setAccessibleName("File menu");
   auto* import = fileMenu->addAction("&Import...");
   import->setObjectName("mnuLibraryImport");
   connect(import, &QAction::triggered, this, [this] { importCsv(); });
@@ -306,6 +307,7 @@ void LibraryWindow::importCsv() {
   QDialog ask(this);
   ask.setObjectName("frmLibraryImport");
   ask.setWindowTitle("Import Tubes");
+  ask.setAccessibleName("Import Tubes");
   auto* form = new QFormLayout(&ask);
   auto* note = new QLabel("Each row of the CSV file becomes a quick test of a tube of this type in " +
                               Q(LibraryFile(program_.app).string()) + ".",
@@ -333,6 +335,7 @@ void LibraryWindow::importCsv() {
   connect(type, &QComboBox::currentTextChanged, &ask, follow);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
   buttons->setObjectName("cmdImportButtons");
+  buttons->setAccessibleName("Choose the file or cancel");
   buttons->button(QDialogButtonBox::Ok)->setText("Choose File...");
   form->addRow(buttons);
   connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);

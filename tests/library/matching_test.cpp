@@ -195,6 +195,24 @@ TEST(Matching, ProductionBoxesNeverFewerThanTheGreedyStarts) {
   }
 }
 
+// Where the greedy starts leave sets on the table, the improving finds
+// them: tight quads and pairs of 200 twin triodes, with the time to finish.
+TEST(Matching, ImprovingBeatsTheGreedyStartOnTightBoxes) {
+  MatchOptions ample;
+  ample.timeLimit = 60;
+  ample.workLimit = 300'000;
+  for (int size : {2, 4}) {
+    SCOPED_TRACE("sets of " + std::to_string(size));
+    auto v = test::ProductionBox(200, 6, 2, 2);
+    const double tol = size == 2 ? 0.8 : 1.5;
+    auto r = MatchTubes(v, size, tol, ample);
+    auto greedy = MatchGreedy(v, size, tol);
+    ExpectWellFormed(v, size, tol, r);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_GT(Count(r), Count(greedy));
+  }
+}
+
 // The same box gives the same sets on every run when the improving ends
 // within its time, and a time of 0 still gives the greedy start.
 TEST(Matching, TheSameBoxGivesTheSameSets) {

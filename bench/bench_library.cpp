@@ -2,7 +2,9 @@
 // The tube library: saving one 1000-point measurement (at most 20 ms),
 // reading the table of a library of 10,000 measurements (the window's
 // part is in bench_library_window), matching 200 tubes into quads (at most
-// 1 s). Medians.
+// 1 s), matching 1000 tubes into quads (at most 2 s: 1.5 s of improving
+// and the rest) and 5000 tubes, with the sets found against the greedy
+// start. Medians.
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,7 @@
 #include "library/library.h"
 #include "library/matching.h"
 #include "support/fakes.h"
+#include "support/tube_box.h"
 
 namespace {
 
@@ -60,17 +63,50 @@ void BM_Match200Quads(benchmark::State& state) {
   std::normal_distribution<double> d(0, 0.05);
   std::vector<std::vector<double>> v(200);
   for (auto& t : v) t = {10.5 * (1 + d(rng)), 2.2 * (1 + d(rng)), 10.5 * (1 + d(rng)), 2.2 * (1 + d(rng))};
-  bool exact = true;
+  bool proven = true;
   std::size_t sets = 0;
   for (auto _ : state) {
     auto r = MatchTubes(v, 4, 5);
-    exact = r.exact;
+    proven = r.proven;
     sets = r.sets.size();
   }
   state.counters["sets"] = static_cast<double>(sets);
-  state.counters["exact"] = exact;
+  state.counters["proven"] = proven;
 }
 BENCHMARK(BM_Match200Quads)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Boxes spread as production spreads them (tests/support/tube_box.h):
+// range(0) tubes, range(1) figures per section, range(2) sections,
+// range(3) the set size, range(4) the tolerance in 1/10 %. Counters: the
+// sets found, the greedy start's, and whether the time ran out.
+void BM_MatchBox(benchmark::State& state) {
+  const int tubes = static_cast<int>(state.range(0));
+  auto v = kelvaro::test::ProductionBox(tubes, 1, static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  const int size = static_cast<int>(state.range(3));
+  const double tol = static_cast<double>(state.range(4)) / 10;
+  MatchResult r;
+  for (auto _ : state) r = MatchTubes(v, size, tol);
+  state.counters["sets"] = static_cast<double>(r.sets.size());
+  state.counters["greedy"] = static_cast<double>(MatchGreedy(v, size, tol).sets.size());
+  state.counters["runs"] = static_cast<double>(MatchConsecutiveRuns(v, size, tol).sets.size());
+  state.counters["stopped"] = r.stopped;
+}
+BENCHMARK(BM_MatchBox)
+    ->ArgNames({"tubes", "figs", "sections", "size", "tol10"})
+    ->Args({200, 1, 1, 2, 2})
+    ->Args({200, 2, 2, 4, 50})
+    ->Args({400, 2, 2, 4, 50})
+    ->Args({800, 2, 2, 4, 50})
+    ->Args({1000, 2, 2, 4, 50})
+    ->Args({1000, 1, 1, 2, 2})
+    ->Args({1000, 2, 2, 4, 15})
+    ->Args({1000, 2, 2, 2, 10})
+    ->Args({5000, 2, 2, 4, 50})
+    ->Args({5000, 1, 1, 4, 5})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

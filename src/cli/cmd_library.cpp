@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "cli/cmd_library_csv.h"
 #include "cli/commands.h"
 #include "cli/library_options.h"
 #include "cli/session.h"
@@ -228,22 +229,26 @@ class LibraryGroup : public Command {
       cmd->define(*child);
       subs_.emplace_back(child, std::move(cmd));
     }
+    csv_ = AddLibraryCsvCommands(sub);
   }
 
   int run(Session& s) override {
     for (auto& [sub, cmd] : subs_)
       if (sub->parsed()) return cmd->run(s);
+    if (csv_ && csv_->chosen()) return csv_->run(s);
     return kExitUsage;
   }
 
  private:
   std::vector<std::pair<CLI::App*, std::unique_ptr<Command>>> subs_;
+  std::unique_ptr<LibraryCsvCommands> csv_;  // import and export
 };
 
 }  // namespace
 
 CommandInfo LibraryCommand() {
-  return {"library", "the tube library: list what it holds, copy it to another library", Make<LibraryGroup>};
+  return {"library", "the tube library: list what it holds, copy it to another library, import and export tubes as CSV",
+          Make<LibraryGroup>};
 }
 
 }  // namespace kelvaro::cli

@@ -42,6 +42,10 @@ class Match : public Command {
         });
     sub.add_option("--kind", kind_, "triode or pentode quick tests (default: as the type's preset, else triode)")
         ->check(CLI::IsMember({"triode", "pentode"}));
+    sub.add_option("--time-limit", timeLimit_,
+                   "seconds for improving the first, greedy grouping (default 1.5); a longer time never gives a "
+                   "worse grouping")
+        ->check(CLI::Range(0.0, 3600.0));
     sub.add_flag("--json", json_, "the sets as JSON on stdout");
   }
 
@@ -57,11 +61,14 @@ class Match : public Command {
     st.matchFigures = Split(figures_);
     st.matchSize = size_;
     st.matchTolerance = tolerance_;
-    LibraryRunMatch(s.app, st);
+    st.matchTimeLimit = timeLimit_;
+    LibraryRunMatch(s.app, st, [](double) { return !gInterrupted; });
     if (!st.matched) return kExitFile;
     const auto& m = st.match;
-    if (!m.result.exact)
-      s.messages.note("the search stopped at its limit: the sets are the best it found, not proven the best");
+    if (m.result.stopped)
+      s.messages.note("the matching stopped at its time limit: the sets are the best found by then");
+    else if (!m.result.proven)
+      s.messages.note("the sets are the best found, not proven the best grouping");
     if (!json_) {
       for (const auto& line : LibraryMatchLines(st)) s.out << line << "\n";
       return kExitOk;
@@ -74,7 +81,13 @@ class Match : public Command {
     }
     nlohmann::json left = nlohmann::json::array();
     for (int i : m.result.leftOver) left.push_back(m.tubes[i].tube.label);
-    s.out << JsonText({{"sets", sets}, {"left_over", left}}) << "\n";
+    s.out << JsonText({{"sets", sets},
+                       {"left_over", left},
+                       {"total_spread_percent", m.result.totalSpread},
+                       {"proven_optimal", m.result.proven},
+                       {"count_proven", m.result.countProven},
+                       {"stopped", m.result.stopped}})
+          << "\n";
     return kExitOk;
   }
 
@@ -84,6 +97,7 @@ class Match : public Command {
   std::string figures_ = "Ia,gm";
   int size_ = 2;
   double tolerance_ = 5;
+  double timeLimit_ = 1.5;
   bool json_ = false;
 };
 

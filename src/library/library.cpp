@@ -108,6 +108,17 @@ std::int64_t Library::SaveQuickTest(const std::string& type, const std::string& 
   return storage_->SaveQuickTest(Trimmed(type), Trimmed(label), std::clamp(sections, 1, 2), q);
 }
 
+void Library::SaveQuickTests(const std::string& type, const std::vector<NewQuickTest>& tests) {
+  std::vector<NewQuickTest> checked = tests;
+  for (auto& q : checked) {
+    RequireName(type, q.label);
+    q.label = Trimmed(q.label);
+    q.sections = std::clamp(q.sections, 1, 2);
+    if (q.test.takenAt.empty()) q.test.takenAt = NowText();
+  }
+  storage_->SaveQuickTests(Trimmed(type), checked);
+}
+
 std::optional<Measurement> Library::LoadMeasurement(std::int64_t id) { return storage_->LoadMeasurement(id); }
 std::optional<QuickTest> Library::LoadQuickTest(std::int64_t id) { return storage_->LoadQuickTest(id); }
 

@@ -49,6 +49,10 @@ class Library {
   // Each save is one transaction, the tube included when it is new.
   std::int64_t SaveMeasurement(const std::string& type, const std::string& label, int sections, Measurement m);
   std::int64_t SaveQuickTest(const std::string& type, const std::string& label, int sections, QuickTest q);
+  // Quick tests of several tubes of a type in one transaction: all are
+  // saved or none.
+  using NewQuickTest = library::NewQuickTest;
+  void SaveQuickTests(const std::string& type, const std::vector<NewQuickTest>& tests);
 
   std::optional<Measurement> LoadMeasurement(std::int64_t id);
   std::optional<QuickTest> LoadQuickTest(std::int64_t id);

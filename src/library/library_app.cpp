@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/library_app.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -214,11 +215,18 @@ void ApplyPresetPentode(App& app, const Preset& p) {
 }
 
 MatchOutcome MatchLibrary(Library& lib, const std::string& type, QuickKind kind,
-                          const std::vector<std::string>& figures, int setSize, double tolerancePercent) {
+                          const std::vector<std::string>& figures, int setSize, double tolerancePercent,
+                          const MatchOptions& options) {
   MatchOutcome out;
   auto tests = lib.LatestQuickTests(type, kind);
+  // Both sections compare when some tube has a second section's figures; a
+  // box of twin tubes brought in with one section's figures compares those.
   int sections = 1;
-  for (const auto& [tube, qt] : tests) sections = std::max(sections, kind == QuickKind::Triode ? tube.sections : 1);
+  for (const auto& [tube, qt] : tests)
+    for (const auto& f : qt.figures)
+      if (kind == QuickKind::Triode && tube.sections == 2 && f.section == 2 && f.value &&
+          std::find(figures.begin(), figures.end(), f.name) != figures.end())
+        sections = 2;
   const double none = std::numeric_limits<double>::quiet_NaN();
   for (const auto& entry : tests) {
     // Named, not a structured binding: clang 14 cannot capture those.
@@ -245,7 +253,7 @@ MatchOutcome MatchLibrary(Library& lib, const std::string& type, QuickKind kind,
   }
   std::vector<std::vector<double>> values;
   for (const auto& t : out.tubes) values.push_back(t.values);
-  out.result = MatchTubes(values, setSize, tolerancePercent);
+  out.result = MatchTubes(values, setSize, tolerancePercent, options);
   return out;
 }
 

@@ -52,7 +52,8 @@ struct MatchOutcome {
 };
 // Figures are named "Ia", "gm", "Ra", "mu" and, for pentodes, "Is".
 MatchOutcome MatchLibrary(Library& lib, const std::string& type, QuickKind kind,
-                          const std::vector<std::string>& figures, int setSize, double tolerancePercent);
+                          const std::vector<std::string>& figures, int setSize, double tolerancePercent,
+                          const MatchOptions& options = {});
 
 // The library table as CSV (RFC 4180: fields with commas, quotes or line
 // breaks quoted, quotes doubled), header first, CR LF line ends.

@@ -99,6 +99,13 @@ struct Entry {
   std::string summary;  // a few figures for the table
 };
 
+// One tube's quick test among several saved together (a file imported).
+struct NewQuickTest {
+  std::string label;
+  int sections = 1;
+  QuickTest test;
+};
+
 class Storage {
  public:
   virtual ~Storage() = default;
@@ -119,6 +126,8 @@ class Storage {
                                        const Measurement& m) = 0;
   virtual std::int64_t SaveQuickTest(const std::string& type, const std::string& label, int sections,
                                      const QuickTest& q) = 0;
+  // Quick tests of several tubes of a type in one transaction: all or none.
+  virtual void SaveQuickTests(const std::string& type, const std::vector<NewQuickTest>& tests) = 0;
   virtual std::optional<Measurement> LoadMeasurement(std::int64_t id) = 0;
   virtual std::optional<QuickTest> LoadQuickTest(std::int64_t id) = 0;
   // The newest quick test of that kind of each tube of the type, by label.

@@ -125,6 +125,32 @@ std::int64_t TubeIn(pqxx::work& w, const std::string& type, const std::string& l
   return w.exec_params1("SELECT id FROM tubes WHERE type = $1 AND label = $2", type, label)[0].as<std::int64_t>();
 }
 
+// A quick test and, when new, its tube, inside the caller's transaction.
+std::int64_t InsertQuickTest(pqxx::work& w, const std::string& type, const std::string& label, int sections,
+                             const QuickTest& qt) {
+  auto tubeId = TubeIn(w, type, label, sections);
+  auto id = w.exec_params1("INSERT INTO quick_tests(tube_id, taken_at, kind) VALUES($1, $2, $3) RETURNING id",
+                           tubeId, qt.takenAt, std::string(KindText(qt.kind)))[0]
+                .as<std::int64_t>();
+  auto values = [&](const auto& list, const char* role) {
+    for (const auto& [name, value] : list)
+      w.exec_params("INSERT INTO quick_test_values(quick_test_id, role, name, value) VALUES($1, $2, $3, $4)", id,
+                    std::string(role), name, value);
+  };
+  values(qt.settings, "setting");
+  values(qt.nominal, "nominal");
+  for (const auto& f : qt.figures) {
+    const char* sql =
+        "INSERT INTO quick_test_figures(quick_test_id, section, name, shown, unit, percent, value) "
+        "VALUES($1, $2, $3, $4, $5, $6, $7)";
+    if (f.value)
+      w.exec_params(sql, id, f.section, f.name, f.shown, f.unit, f.percent, *f.value);
+    else
+      w.exec_params(sql, id, f.section, f.name, f.shown, f.unit, f.percent, nullptr);
+  }
+  return id;
+}
+
 void FillQuickTest(pqxx::work& w, QuickTest& qt) {
   for (const auto& r :
        w.exec_params("SELECT role, name, value FROM quick_test_values WHERE quick_test_id = $1 ORDER BY seq", qt.id)) {
@@ -269,28 +295,17 @@ class PostgresStorage : public Storage {
   std::int64_t SaveQuickTest(const std::string& type, const std::string& label, int sections,
                              const QuickTest& qt) override {
     return Run(*conn_, [&](pqxx::work& w) {
-      auto tubeId = TubeIn(w, type, label, sections);
-      auto id = w.exec_params1("INSERT INTO quick_tests(tube_id, taken_at, kind) VALUES($1, $2, $3) RETURNING id",
-                               tubeId, qt.takenAt, std::string(KindText(qt.kind)))[0]
-                    .as<std::int64_t>();
-      auto values = [&](const auto& list, const char* role) {
-        for (const auto& [name, value] : list)
-          w.exec_params("INSERT INTO quick_test_values(quick_test_id, role, name, value) VALUES($1, $2, $3, $4)", id,
-                        std::string(role), name, value);
-      };
-      values(qt.settings, "setting");
-      values(qt.nominal, "nominal");
-      for (const auto& f : qt.figures) {
-        const char* sql =
-            "INSERT INTO quick_test_figures(quick_test_id, section, name, shown, unit, percent, value) "
-            "VALUES($1, $2, $3, $4, $5, $6, $7)";
-        if (f.value)
-          w.exec_params(sql, id, f.section, f.name, f.shown, f.unit, f.percent, *f.value);
-        else
-          w.exec_params(sql, id, f.section, f.name, f.shown, f.unit, f.percent, nullptr);
-      }
+      const auto id = InsertQuickTest(w, type, label, sections, qt);
       Commit(w);
       return id;
+    });
+  }
+
+  void SaveQuickTests(const std::string& type, const std::vector<NewQuickTest>& tests) override {
+    Run(*conn_, [&](pqxx::work& w) {
+      for (const auto& q : tests) InsertQuickTest(w, type, q.label, q.sections, q.test);
+      Commit(w);
+      return 0;
     });
   }
 

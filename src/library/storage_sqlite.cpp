@@ -381,17 +381,19 @@ std::int64_t SqliteStorage::SaveMeasurement(const std::string& type, const std::
   return id;
 }
 
-std::int64_t SqliteStorage::SaveQuickTest(const std::string& type, const std::string& label, int sections,
-                                          const QuickTest& qt) {
-  WriteTransaction t(*db_);
-  auto tubeId = TubeIn(*db_, type, label, sections);
-  SQLite::Statement q(*db_, "INSERT INTO quick_tests(tube_id, taken_at, kind) VALUES(?, ?, ?)");
+namespace {
+
+// A quick test and, when new, its tube, inside the caller's transaction.
+std::int64_t InsertQuickTest(SQLite::Database& db, const std::string& type, const std::string& label, int sections,
+                             const QuickTest& qt) {
+  auto tubeId = TubeIn(db, type, label, sections);
+  SQLite::Statement q(db, "INSERT INTO quick_tests(tube_id, taken_at, kind) VALUES(?, ?, ?)");
   q.bind(1, tubeId);
   q.bind(2, qt.takenAt);
   q.bind(3, KindText(qt.kind));
   q.exec();
   auto id = db_->getLastInsertRowid();
-  SQLite::Statement v(*db_, "INSERT INTO quick_test_values(quick_test_id, role, name, value) VALUES(?, ?, ?, ?)");
+  SQLite::Statement v(db, "INSERT INTO quick_test_values(quick_test_id, role, name, value) VALUES(?, ?, ?, ?)");
   auto values = [&](const auto& list, const char* role) {
     for (const auto& [name, value] : list) {
       v.reset();
@@ -404,7 +406,7 @@ std::int64_t SqliteStorage::SaveQuickTest(const std::string& type, const std::st
   };
   values(qt.settings, "setting");
   values(qt.nominal, "nominal");
-  SQLite::Statement f(*db_,
+  SQLite::Statement f(db,
                       "INSERT INTO quick_test_figures(quick_test_id, section, name, shown, unit, percent, value) "
                       "VALUES(?, ?, ?, ?, ?, ?, ?)");
   for (const auto& fig : qt.figures) {
@@ -421,8 +423,23 @@ std::int64_t SqliteStorage::SaveQuickTest(const std::string& type, const std::st
       f.bind(7);
     f.exec();
   }
+  return id;
+}
+
+}  // namespace
+
+std::int64_t SqliteStorage::SaveQuickTest(const std::string& type, const std::string& label, int sections,
+                                          const QuickTest& qt) {
+  WriteTransaction t(*db_);
+  const auto id = InsertQuickTest(*db_, type, label, sections, qt);
   t.commit();
   return id;
+}
+
+void SqliteStorage::SaveQuickTests(const std::string& type, const std::vector<NewQuickTest>& tests) {
+  WriteTransaction t(*db_);
+  for (const auto& q : tests) InsertQuickTest(*db_, type, q.label, q.sections, q.test);
+  t.commit();
 }
 
 std::optional<Measurement> SqliteStorage::LoadMeasurement(std::int64_t id) {

@@ -38,6 +38,7 @@ class SqliteStorage : public Storage {
   std::vector<std::string> Labels(const std::string& type) override;
   std::int64_t SaveMeasurement(const std::string& type, const std::string& label, int sections,
                                const Measurement& m) override;
+  void SaveQuickTests(const std::string& type, const std::vector<NewQuickTest>& tests) override;
   std::int64_t SaveQuickTest(const std::string& type, const std::string& label, int sections,
                              const QuickTest& q) override;
   std::optional<Measurement> LoadMeasurement(std::int64_t id) override;

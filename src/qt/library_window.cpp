@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -92,6 +94,12 @@ LibraryWindow::LibraryWindow(Program& program, QWidget* parent) : QWidget(parent
   resize(860, 520);
   auto* top = new QVBoxLayout(this);
   auto* bar = Named<QMenuBar>(this, "mnuLibraryBar", "Library menu bar");
+  auto* fileMenu = bar->addMenu("&File");
+  fileMenu->setObjectName("mnuLibraryFileMenu");
+  fileMenu->setAccessibleName("File menu");
+  auto* import = fileMenu->addAction("&Import...");
+  import->setObjectName("mnuLibraryImport");
+  connect(import, &QAction::triggered, this, [this] { importCsv(); });
   auto* menu = bar->addMenu("&Library");
   menu->setObjectName("mnuLibrary");
   auto* server = menu->addAction("Connect to Server ...");
@@ -240,11 +248,23 @@ void LibraryWindow::buildMatching(QWidget* page) {
   sizeRow->addWidget(tolerance_);
   sizeRow->addWidget(new QLabel("%", page));
   auto* run = Button(page, "cmdMatch", "Match");
+  run_ = run;
   sizeRow->addSpacing(20);
   sizeRow->addWidget(run);
+  // While matching: how much of its time is used, and "Stop" to keep the
+  // best sets found so far.
+  matchProgress_ = Named<QProgressBar>(page, "prgMatch", "Matching progress");
+  matchProgress_->setRange(0, 100);
+  matchProgress_->setMaximumWidth(160);
+  matchProgress_->hide();
+  sizeRow->addWidget(matchProgress_);
+  matchStop_ = Button(page, "cmdMatchStop", "Stop");
+  matchStop_->hide();
+  sizeRow->addWidget(matchStop_);
   sizeRow->addStretch(1);
   form->addRow("Sets of:", sizeRow);
   v->addLayout(form);
+  connect(matchStop_, &QPushButton::clicked, this, [this] { stopAsked_ = true; });
 
   result_ = Named<QListWidget>(page, "lstMatch", "Matched sets");
   v->addWidget(result_, 1);
@@ -260,7 +280,21 @@ void LibraryWindow::buildMatching(QWidget* page) {
     double tol = 0;
     if (!ParseNumber(S(tolerance_->text()), tol)) tol = -1;
     s_.matchTolerance = tol;
-    act([this](App& a) { LibraryRunMatch(a, s_); });
+    stopAsked_ = false;
+    run_->setEnabled(false);
+    matchProgress_->setValue(0);
+    matchProgress_->show();
+    matchStop_->show();
+    act([this](App& a) {
+      LibraryRunMatch(a, s_, [this](double done) {
+        matchProgress_->setValue(static_cast<int>(done * 100));
+        QCoreApplication::processEvents();
+        return !stopAsked_;
+      });
+    });
+    matchProgress_->hide();
+    matchStop_->hide();
+    run_->setEnabled(true);
     result_->clear();
     for (const auto& line : LibraryMatchLines(s_)) result_->addItem(Q(line));
   });
@@ -343,6 +377,50 @@ ConnectServerDialog::ConnectServerDialog(QWidget* parent, const std::string& add
 }
 
 std::string ConnectServerDialog::address() const { return S(address_->text()); }
+
+void LibraryWindow::importCsv() {
+  QDialog ask(this);
+  ask.setObjectName("frmLibraryImport");
+  ask.setWindowTitle("Import Tubes");
+  ask.setAccessibleName("Import Tubes");
+  auto* form = new QFormLayout(&ask);
+  auto* note = new QLabel("Each row of the CSV file becomes a quick test of a tube of this type in " +
+                              Q(LibraryFile(program_.app).string()) + ".",
+                          &ask);
+  note->setWordWrap(true);
+  form->addRow(note);
+  auto* type = Named<QComboBox>(&ask, "cboImportType", "Tube type of the file's tubes");
+  type->setEditable(true);
+  for (const auto& t : SaveToLibraryTypes(program_.app)) type->addItem(Q(t));
+  form->addRow("Tube type:", type);
+  auto* kinds = new QHBoxLayout;
+  auto* triode = Named<QRadioButton>(&ask, "optImportTriode", "Triode quick tests");
+  triode->setText("triode quick tests");
+  auto* pentode = Named<QRadioButton>(&ask, "optImportPentode", "Pentode quick tests");
+  pentode->setText("pentode quick tests");
+  kinds->addWidget(triode);
+  kinds->addWidget(pentode);
+  form->addRow("As:", kinds);
+  // The kind follows the type's preset until chosen.
+  auto follow = [triode, pentode](const QString& t) {
+    const auto* p = library::FindPreset(library::BuiltInPresets(), S(t));
+    (p && p->kind == library::QuickKind::Pentode ? pentode : triode)->setChecked(true);
+  };
+  follow(type->currentText());
+  connect(type, &QComboBox::currentTextChanged, &ask, follow);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+  buttons->setObjectName("cmdImportButtons");
+  buttons->setAccessibleName("Choose the file or cancel");
+  buttons->button(QDialogButtonBox::Ok)->setText("Choose File...");
+  form->addRow(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+  if (ask.exec() != QDialog::Accepted) return;
+  const std::string t = S(type->currentText());
+  const auto kind = pentode->isChecked() ? library::QuickKind::Pentode : library::QuickKind::Triode;
+  act([this, t, kind](App& a) { LibraryImportCsv(a, s_, t, kind); });
+  showTypes();
+}
 
 void LibraryWindow::refresh() {
   LibraryRefresh(program_.app, s_);

@@ -15,6 +15,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
+class QPushButton;
 class QTableView;
 class QTabWidget;
 
@@ -60,6 +62,8 @@ class LibraryWindow : public QWidget {
   // Library > Connect to Server ...: a libpq address, kept in the settings
   // without its password.
   void connectToServer();
+  // File > Import...: the type and kind of the file's tubes, then the file.
+  void importCsv();
 
   Program& program_;
   LibraryWindowState s_;
@@ -72,6 +76,10 @@ class LibraryWindow : public QWidget {
   QComboBox* matchType_ = nullptr;
   QLineEdit* tolerance_ = nullptr;
   QListWidget* result_ = nullptr;
+  QPushButton* run_ = nullptr;
+  QProgressBar* matchProgress_ = nullptr;
+  QPushButton* matchStop_ = nullptr;
+  bool stopAsked_ = false;
   bool showing_ = false;
 };
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "common/csv_text.h"
 #include "common/number_text.h"
@@ -213,7 +215,74 @@ bool LibraryExportCsv(App& app, const LibraryWindowState& s) {
   return true;
 }
 
-void LibraryRunMatch(App& app, LibraryWindowState& s) {
+bool LibraryImportTubeCsv(App& app, const std::string& path, const std::string& type, QuickKind kind,
+                          bool skipBad, library::CsvImport& result) {
+  result = {};
+  if (type.empty()) {
+    app.warn("Choose the tube type of the tubes in the file.");
+    return false;
+  }
+  // Far more than any box of tubes; refused before it is read.
+  constexpr std::uintmax_t kMostBytes = 32u << 20;
+  std::error_code ec;
+  if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMostBytes) {
+    app.warn("The file " + path + " is too large for a file of tubes (more than 32 MB); nothing has been imported.");
+    return false;
+  }
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      app.warn("The file " + path + " could not be read.");
+      return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) {
+      app.warn("The file " + path + " could not be read.");
+      return false;
+    }
+    text = all.str();
+  }
+  return WithLibrary(app, [&](Library& lib) { result = library::ImportTubeCsv(lib, type, kind, text, skipBad); });
+}
+
+bool LibraryImportCsv(App& app, LibraryWindowState& s, const std::string& type, QuickKind kind) {
+  if (type.empty()) {
+    app.warn("Choose the tube type of the tubes in the file.");
+    return false;
+  }
+  std::string path = app.sv.dialog ? app.sv.dialog->open(kLibraryCsvFilter, app.workDir.string()) : std::string();
+  if (path.empty()) return false;
+  library::CsvImport result;
+  bool ok = LibraryImportTubeCsv(app, path, type, kind, false, result);
+  if (ok && !result.saved && !result.problems.empty()) {
+    // Lists the first bad rows; the rest are counted.
+    const std::size_t shown = std::min<std::size_t>(result.problems.size(), 12);
+    std::string list;
+    for (std::size_t i = 0; i < shown; ++i) list += "\n" + library::ProblemText(result.problems[i]);
+    if (result.problems.size() > shown)
+      list += "\n... and " + std::to_string(result.problems.size() - shown) + " more";
+    const int good = result.good;
+    if (!result.headerOk || good == 0) {
+      app.warn("Nothing has been imported from " + path + ":" + list);
+      ok = false;
+    } else if (app.ask("Some rows of " + path + " are bad:" + list + "\n\nImport the " + std::to_string(good) +
+                       " good rows without them?")) {
+      ok = LibraryImportTubeCsv(app, path, type, kind, true, result);
+    } else {
+      ok = false;
+    }
+  }
+  if (ok && result.saved)
+    app.inform(std::to_string(result.imported) + " quick tests of " + type + " have been imported from " + path + ".");
+  else if (ok && !result.saved && result.problems.empty())
+    app.warn("The file " + path + " has no rows to import.");
+  LibraryRefresh(app, s);
+  return ok && result.saved;
+}
+
+void LibraryRunMatch(App& app, LibraryWindowState& s, const std::function<bool(double)>& progress) {
   s.matched = false;
   if (s.matchType.empty()) {
     app.warn("Choose the tube type to match.");
@@ -227,8 +296,12 @@ void LibraryRunMatch(App& app, LibraryWindowState& s) {
     app.warn("The tolerance must be a number above 0 and at most 100 %.");
     return;
   }
+  library::MatchOptions options;
+  options.timeLimit = s.matchTimeLimit;
+  options.progress = progress;
   s.matched = WithLibrary(app, [&](Library& lib) {
-    s.match = library::MatchLibrary(lib, s.matchType, s.matchKind, s.matchFigures, s.matchSize, s.matchTolerance);
+    s.match = library::MatchLibrary(lib, s.matchType, s.matchKind, s.matchFigures, s.matchSize, s.matchTolerance,
+                                    options);
   });
 }
 
@@ -257,9 +330,12 @@ std::vector<std::string> LibraryMatchLines(const LibraryWindowState& s) {
   for (std::size_t k = 0; k < m.result.leftOver.size(); ++k) left += (k ? ", " : "") + label(m.result.leftOver[k]);
   if (m.result.leftOver.empty()) left += "none";
   out.push_back(left);
-  if (!m.result.exact)
-    out.push_back("The search stopped at its limit: these are the best sets it found; no grouping with as many "
-                  "sets has a worst spread of " + Percent(m.result.provenAbove) + " or less.");
+  if (m.result.stopped)
+    out.push_back("The matching stopped at its time limit or at \"Stop\": these are the best sets found by then.");
+  else if (!m.result.countProven)
+    out.push_back("These are the best sets found; a grouping with more sets has not been ruled out.");
+  else if (!m.result.proven)
+    out.push_back("No grouping has more sets; one with a smaller total spread has not been ruled out.");
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/library_app.h"
+#include "library/tube_csv.h"
 #include "shell/app.h"
 
 namespace kelvaro {
@@ -37,6 +38,7 @@ struct LibraryWindowState {
   std::vector<std::string> matchFigures = {"Ia", "gm"};
   int matchSize = 2;
   double matchTolerance = 5;
+  double matchTimeLimit = 1.5;  // seconds of improving the greedy start
   library::MatchOutcome match;
   bool matched = false;
 };
@@ -61,7 +63,18 @@ bool LibraryLoadSelectedAsStored(App& app, LibraryWindowState& s);
 bool LibraryDeleteSelected(App& app, LibraryWindowState& s);
 // The rows shown, as CSV, to a file from the save dialog.
 bool LibraryExportCsv(App& app, const LibraryWindowState& s);
-void LibraryRunMatch(App& app, LibraryWindowState& s);
+// `progress` is called now and then with the share of the time used;
+// returning false stops the matching with the best sets found so far.
+void LibraryRunMatch(App& app, LibraryWindowState& s, const std::function<bool(double)>& progress = {});
+// Reads a tube CSV file and imports its rows as quick tests of that type
+// and kind (see library/tube_csv.h). False after a message when the file
+// cannot be read or the library used; `result` says what was imported.
+bool LibraryImportTubeCsv(App& app, const std::string& path, const std::string& type, library::QuickKind kind,
+                          bool skipBad, library::CsvImport& result);
+// File > Import...: the file from the open dialog. When some rows are bad,
+// the user is shown them and asked whether to import the good ones; a
+// message says what was imported. The table is read again.
+bool LibraryImportCsv(App& app, LibraryWindowState& s, const std::string& type, library::QuickKind kind);
 // Lines of the matching result for the window.
 std::vector<std::string> LibraryMatchLines(const LibraryWindowState& s);
 

@@ -97,11 +97,14 @@ TEST_F(LibraryCli, MatchWritesTheSetsAsJson) {
   EXPECT_NEAR(j["sets"][0]["spread_percent"].get<double>(), 100.0 * 2 / 107.5, 1e-9);
   EXPECT_EQ(j["sets"][1]["tubes"], (nlohmann::json{"A", "B"}));
   EXPECT_EQ(j["left_over"], (nlohmann::json{"E"}));
+  EXPECT_EQ(j["proven_optimal"], true) << "a box this small is searched through";
 
   ASSERT_EQ(run({"match", "--type", "EL34", "--size", "4", "--tolerance", "3"}), 0) << err;
   EXPECT_EQ(out, "0 quads of 5 tubes within 3 %:\nLeft over: A, B, C, D, E\n");
   ASSERT_EQ(run({"match", "--type", "EL34", "--size", "2", "--tolerance", "3", "--kind", "triode", "--json"}), 0);
-  EXPECT_EQ(nlohmann::json::parse(out), nlohmann::json::parse(R"({"sets":[],"left_over":[]})"));
+  EXPECT_EQ(nlohmann::json::parse(out),
+            nlohmann::json::parse(R"({"sets":[],"left_over":[],"total_spread_percent":0,"proven_optimal":true,)"
+                                  R"("count_proven":true,"stopped":false})"));
 }
 
 }  // namespace

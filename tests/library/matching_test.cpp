@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Matching into pairs and quads: known best groupings, a check against
-// trying every grouping of small random boxes, and the search's limit.
+// trying every grouping of small random boxes, and boxes of production
+// size against the greedy starts.
 #include "library/matching.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <limits>
 #include <random>
 #include <set>
+
+#include "support/tube_box.h"
 
 namespace kelvaro::library {
 namespace {
@@ -50,8 +53,8 @@ TEST(Matching, KnownBestGroupings) {
   const Known cases[] = {
       // The closest pair (1, 2) first would leave 0 and 3 apart (4.5 %).
       {"greedy pairing is not best", {{100}, {104}, {105.5}, {109.5}}, 2, 3, {{0, 1}, {2, 3}}},
-      // Of the two pairings with two sets, the one with the smaller worst spread.
-      {"smallest worst spread", {{100}, {101}, {102}, {103}}, 2, 5, {{0, 1}, {2, 3}}},
+      // Of the pairings with two sets, the one with the smaller total spread.
+      {"smallest total spread", {{100}, {101}, {102}, {103}}, 2, 5, {{0, 1}, {2, 3}}},
       // The tight quad 0-3 first would leave a quad of 3.6 % spread.
       {"greedy quad is not best",
        {{100}, {100.5}, {101}, {101.5}, {97}, {98}, {103.5}, {104}},
@@ -72,7 +75,7 @@ TEST(Matching, KnownBestGroupings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto r = MatchTubes(c.v, c.size, c.tol);
-    EXPECT_TRUE(r.exact);
+    EXPECT_TRUE(r.proven);
     EXPECT_EQ(GroupsOf(r), c.best);
     ExpectWellFormed(c.v, c.size, c.tol, r);
   }
@@ -85,25 +88,25 @@ TEST(Matching, SpreadIsTheLargestDeviationFromTheMean) {
   EXPECT_TRUE(std::isinf(SetSpread({{1}, {-1}}, {0, 1})));
 }
 
-// The best grouping by trying all of them: most sets, then smallest worst.
-void Exhaust(const Values& v, int k, double tol, std::vector<bool>& used, int count, double worst, int& bestCount,
-             double& bestWorst) {
+// The best grouping by trying all of them: most sets, then smallest total.
+void Exhaust(const Values& v, int k, double tol, std::vector<bool>& used, int count, double total, int& bestCount,
+             double& bestTotal) {
   int i = 0;
   while (i < static_cast<int>(v.size()) && used[i]) ++i;
   if (i == static_cast<int>(v.size())) {
-    if (count > bestCount || (count == bestCount && worst < bestWorst)) {
+    if (count > bestCount || (count == bestCount && total < bestTotal)) {
       bestCount = count;
-      bestWorst = worst;
+      bestTotal = total;
     }
     return;
   }
   used[i] = true;
-  Exhaust(v, k, tol, used, count, worst, bestCount, bestWorst);  // i left over
+  Exhaust(v, k, tol, used, count, total, bestCount, bestTotal);  // i left over
   std::vector<int> set{i};
   auto pick = [&](auto&& self, int from) -> void {
     if (static_cast<int>(set.size()) == k) {
       double s = SetSpread(v, set);
-      if (s <= tol) Exhaust(v, k, tol, used, count + 1, std::max(worst, s), bestCount, bestWorst);
+      if (s <= tol) Exhaust(v, k, tol, used, count + 1, total + s, bestCount, bestTotal);
       return;
     }
     for (int j = from; j < static_cast<int>(v.size()); ++j) {
@@ -134,18 +137,120 @@ TEST(Matching, AgreesWithTryingEveryGroupingOnRandomBoxes) {
     SCOPED_TRACE("round " + std::to_string(round));
     auto r = MatchTubes(v, k, tol);
     ExpectWellFormed(v, k, tol, r);
-    ASSERT_TRUE(r.exact);
+    ASSERT_TRUE(r.proven);
     std::vector<bool> used(n, false);
     int bestCount = -1;
-    double bestWorst = 0;
-    Exhaust(v, k, tol, used, 0, 0, bestCount, bestWorst);
+    double bestTotal = 0;
+    Exhaust(v, k, tol, used, 0, 0, bestCount, bestTotal);
     ASSERT_EQ(static_cast<int>(r.sets.size()), bestCount);
-    double worst = 0;
-    for (const auto& s : r.sets) worst = std::max(worst, s.spread);
-    ASSERT_NEAR(worst, bestWorst, 1e-9);
+    double total = 0;
+    for (const auto& s : r.sets) total += s.spread;
+    ASSERT_NEAR(total, bestTotal, 1e-9);
+    ASSERT_NEAR(r.totalSpread, bestTotal, 1e-9);
     withSets += bestCount > 0;
   }
   EXPECT_GT(withSets, 150) << "the boxes are too spread out to test anything";
+}
+
+int Count(const MatchResult& r) { return static_cast<int>(r.sets.size()); }
+
+struct Box {
+  int tubes;
+  int figures, sections;
+  int size;
+  double tol;
+};
+
+// Boxes spread as production spreads them: the matching never gives fewer
+// sets than either greedy start, nor (for one figure) than the best split of
+// the sorted values into consecutive runs, and a set is found whenever one
+// exists. The improving gets a short time: these hold for any time.
+TEST(Matching, ProductionBoxesNeverFewerThanTheGreedyStarts) {
+  const Box boxes[] = {
+      {200, 1, 1, 2, 0.2}, {200, 1, 1, 4, 0.5}, {200, 2, 2, 4, 5}, {400, 2, 2, 4, 5},  {400, 1, 1, 2, 0.1},
+      {400, 3, 1, 2, 2},   {1000, 2, 2, 4, 5},  {1000, 1, 1, 4, 0.3}, {1000, 2, 1, 2, 1}, {200, 2, 2, 4, 1},
+  };
+  MatchOptions quick;
+  quick.timeLimit = 0.3;
+  for (const auto& b : boxes) {
+    for (unsigned seed : {1u, 2u}) {
+      SCOPED_TRACE(std::to_string(b.tubes) + " tubes, " + std::to_string(b.figures * b.sections) + " figures, sets of " +
+                   std::to_string(b.size) + " within " + std::to_string(b.tol) + " %, seed " + std::to_string(seed));
+      auto v = test::ProductionBox(b.tubes, seed, b.figures, b.sections);
+      auto r = MatchTubes(v, b.size, b.tol, quick);
+      ExpectWellFormed(v, b.size, b.tol, r);
+      auto greedy = MatchGreedy(v, b.size, b.tol);
+      auto runs = MatchConsecutiveRuns(v, b.size, b.tol);
+      ExpectWellFormed(v, b.size, b.tol, greedy);
+      ExpectWellFormed(v, b.size, b.tol, runs);
+      EXPECT_GE(Count(r), Count(greedy));
+      if (b.figures * b.sections == 1) {
+        EXPECT_GE(Count(r), Count(runs));
+      }
+      EXPECT_GT(Count(r), 0);
+      if (Count(r) == Count(greedy)) {
+        EXPECT_LE(r.totalSpread, greedy.totalSpread + 1e-9);
+      }
+    }
+  }
+}
+
+// Where the greedy starts leave sets on the table, the improving finds
+// them: tight quads and pairs of 200 twin triodes, with the time to finish.
+TEST(Matching, ImprovingBeatsTheGreedyStartOnTightBoxes) {
+  MatchOptions ample;
+  ample.timeLimit = 60;
+  ample.workLimit = 300'000;
+  for (int size : {2, 4}) {
+    SCOPED_TRACE("sets of " + std::to_string(size));
+    auto v = test::ProductionBox(200, 6, 2, 2);
+    const double tol = size == 2 ? 0.8 : 1.5;
+    auto r = MatchTubes(v, size, tol, ample);
+    auto greedy = MatchGreedy(v, size, tol);
+    ExpectWellFormed(v, size, tol, r);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_GT(Count(r), Count(greedy));
+  }
+}
+
+// The same box gives the same sets on every run when the improving ends
+// within its time, and a time of 0 still gives the greedy start.
+TEST(Matching, TheSameBoxGivesTheSameSets) {
+  auto v = test::ProductionBox(200, 9, 2, 2);
+  MatchOptions ample;
+  ample.timeLimit = 60;
+  ample.workLimit = 200'000;
+  auto a = MatchTubes(v, 4, 5, ample);
+  auto b = MatchTubes(v, 4, 5, ample);
+  EXPECT_FALSE(a.stopped);
+  EXPECT_EQ(GroupsOf(a), GroupsOf(b));
+  MatchOptions none;
+  none.timeLimit = 0;
+  auto c = MatchTubes(v, 4, 5, none);
+  EXPECT_GE(Count(c), Count(MatchGreedy(v, 4, 5)));
+  EXPECT_EQ(GroupsOf(c), GroupsOf(MatchTubes(v, 4, 5, none)));
+  EXPECT_GE(Count(a), Count(c));
+}
+
+// "Stop" keeps the best grouping so far: a box that takes the whole time,
+// stopped at the first report.
+TEST(Matching, StopKeepsTheBestSoFar) {
+  auto v = test::ProductionBox(1000, 4, 2, 2);
+  MatchOptions stop;
+  stop.timeLimit = 60;
+  int calls = 0;
+  stop.progress = [&](double done) {
+    EXPECT_GE(done, 0);
+    EXPECT_LT(done, 1);
+    ++calls;
+    return false;
+  };
+  auto r = MatchTubes(v, 4, 1.5, stop);
+  ExpectWellFormed(v, 4, 1.5, r);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_FALSE(r.proven);
+  EXPECT_GE(Count(r), Count(MatchGreedy(v, 4, 1.5)));
 }
 
 TEST(Matching, AtTheWorkLimitTheBestFoundIsMarkedNotProven) {
@@ -153,8 +258,10 @@ TEST(Matching, AtTheWorkLimitTheBestFoundIsMarkedNotProven) {
   std::normal_distribution<double> spread(0, 0.05);
   Values v(60);
   for (auto& t : v) t = {100 * (1 + spread(rng)), 2 * (1 + spread(rng))};
-  auto r = MatchTubes(v, 4, 4, 200);
-  EXPECT_FALSE(r.exact);
+  MatchOptions o;
+  o.workLimit = 200;
+  auto r = MatchTubes(v, 4, 4, o);
+  EXPECT_FALSE(r.proven);
   ExpectWellFormed(v, 4, 4, r);
 }
 

@@ -16,6 +16,7 @@ class Sweep : public Command {
     sub.add_option("--setup", setup_, "the set-up file (.kvs) to measure with")->required();
     sub.add_flag("--heater-already-on", heaterOn_, "skip the heater ramp (the tube is warm)");
     outputs_.define(sub);
+    protect_.define(sub);
     library_.define(sub, true);
   }
   bool paints() const override { return outputs_.paints(); }
@@ -24,6 +25,7 @@ class Sweep : public Command {
     int rc = outputs_.check(s);
     if (rc == kExitOk) rc = library_.check(s);
     if (rc == kExitOk) rc = s.openSetup(setup_);
+    if (rc == kExitOk) protect_.apply(s, library_.tube);
     if (rc == kExitOk) rc = s.connect();
     if (rc == kExitOk) rc = s.heatUp(heaterOn_);
     if (rc == kExitOk) rc = s.sweep();
@@ -41,6 +43,7 @@ class Sweep : public Command {
   bool heaterOn_ = false;
   OutputOptions outputs_;
   LibraryOptions library_;
+  ProtectOptions protect_;
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ int SaveAs(Session& s, const LibraryOptions& o, Save&& save) {
 void LibraryOptions::define(CLI::App& sub, bool saving) {
   sub.add_option("--library", library, "the tube library (default kelvaro-library.sqlite in the working folder)");
   if (!saving) return;
-  auto* t = sub.add_option("--tube", tube, "save the result to the library as a tube of this type");
+  auto* t = sub.add_option("--tube", tube, "the tube's type: its ratings protect it, and the result is saved to the library as this type");
   sub.add_option("--label", label, "the tube's own label (default: the next free number of the type)")->needs(t);
 }
 

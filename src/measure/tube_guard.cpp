@@ -19,8 +19,8 @@ constexpr double kGrowth = 2;
 // With nothing to extrapolate along (points that are not on a line, as in a
 // quick test): this much above the highest current of the curve so far.
 constexpr double kSpread = 1.5;
-// From one curve to the next, while the new curve has no point to compare.
-constexpr double kCurveToCurve = 2;
+// From one curve to the next when there is nothing to compare them by.
+constexpr double kCurveToCurve = 1.5;
 // A ratio between curves is taken from currents above this (mA).
 constexpr double kTinyCurrent = 0.05;
 
@@ -47,10 +47,11 @@ const GuardMeasured* AtIndex(std::span<const GuardMeasured> run, int index) {
   return nullptr;
 }
 
-// Ratio of a current of this curve to the same point of the previous one.
+// Ratio of a current of this curve to the same point of the previous one,
+// with room; 0 when the currents are too small to tell.
 double CurveRatio(double now, double before) {
-  if (before <= kTinyCurrent || now <= kTinyCurrent) return kCurveToCurve;
-  return std::clamp(now / before, 1.0, 10.0) * 1.25;
+  if (before <= kTinyCurrent || now <= kTinyCurrent) return 0;
+  return std::clamp(now / before, 0.02, 10.0) * 1.25;
 }
 
 // A limit or a voltage in a message: "25", "6.93", "0.2".
@@ -84,7 +85,9 @@ TubeLimits LimitsInForce(const ProtectionSettings& s, int measType, double pmax)
   double screen = 0;
   if (r) screen = r->pentode ? r->pg2Max : (r->sections == 2 ? r->paMax : 0);
   if (measType != kTypePosVgVa && measType != kTypeVaPosVg) pick(s.pg2Max, screen, type, l.pg2Max, l.pg2From);
-  pick(s.ikMax, r ? r->ikMax : 0, type, l.ikMax, l.ikFrom);
+  // The cathode current only as typed: a datasheet's maximum is the average
+  // of a working stage, and its own curves at 0 V grid go far beyond it.
+  pick(s.ikMax, 0, type, l.ikMax, l.ikFrom);
   const double heater = r ? 1.1 * std::max(r->vf, r->vfSeries) : 0;
   pick(s.heaterMax, heater, type, l.heaterMax, l.heaterFrom);
   if (l.paMax <= 0 && s.pmaxIsLimit && pmax > 0 && std::isfinite(pmax)) {
@@ -138,19 +141,29 @@ GuardVerdict GuardNextPoint(const GuardPlanned& next, std::span<const GuardMeasu
       is *= kSpread;
     }
   } else if (const GuardMeasured* p = AtIndex(prev, next.index)) {
-    // The same point of the previous curve, scaled as this curve's first
-    // point compares with its neighbour there.
-    double ra = kCurveToCurve, rs = kCurveToCurve;
-    if (!same.empty()) {
-      const GuardMeasured& B = same.back();
-      if (const GuardMeasured* q = AtIndex(prev, B.index)) {
-        ra = CurveRatio(B.ia, q->ia);
-        rs = CurveRatio(B.is, q->is);
-      }
-      v.restOfCurve = true;
+    // The same point of the previous curve, scaled as this curve compares
+    // with it at its first point, or else as the previous curve compared
+    // with the one before it.
+    const GuardMeasured* now = same.empty() ? p : &same.back();
+    const GuardMeasured* then = same.empty() ? nullptr : AtIndex(prev, now->index);
+    if (same.empty()) {
+      std::size_t qb = pb;
+      while (qb > 0 && measured[qb - 1].curve == measured[pb - 1].curve) --qb;
+      if (pb > 0) then = AtIndex(measured.subspan(qb, pb - qb), next.index);
     }
+    double ra = 0, rs = 0;
+    if (then) {
+      // A channel without current to compare (an anode at 0 V) follows
+      // the other: both are fed by the same cathode and grid.
+      ra = CurveRatio(now->ia, then->ia);
+      rs = CurveRatio(now->is, then->is);
+      if (ra == 0) ra = rs;
+      if (rs == 0) rs = ra;
+    }
+    if (ra == 0) ra = rs = kCurveToCurve;
     ia = p->ia * ra;
     is = p->is * rs;
+    v.restOfCurve = !same.empty();
   } else {
     return v;  // nothing to predict from: measured, and checked once measured
   }

@@ -77,7 +77,7 @@ const Dangerous kDangerous[] = {
     {"anode sweep at 0 V grid", kTypeVaVg, 400, 40, "0", "250"},
     {"anode family", kTypeVaVg, 400, 20, "-20 -15 -10 -5 0", "250"},
     {"coarse anode sweep", kTypeVaVg, 400, 8, "0 -10", "250"},
-    {"screen sweep", kTypeVsVg, 400, 20, "-20 -10 0", "100"},
+    {"screen sweep", kTypeVsVg, 400, 20, "-20 -10 0", "30"},
 };
 
 struct ProtectCli : ::testing::Test {

@@ -26,6 +26,7 @@
 #include "common/number_text.h"
 #include "files/setup_file.h"
 #include "measure/measurement_run.h"
+#include "qt/main_window_protection.h"
 #include "qt/plot_export.h"
 #include "qt/program.h"
 #include "qt/serial_port.h"
@@ -227,6 +228,7 @@ void MainWindow::buildChrome() {
   c.status->addWidget(c.supply);
   c.status->addWidget(c.state, 1);
   c.status->addPermanentWidget(c.lastFile);
+  AddProtection(this, measure, c.status, program_, [this](const std::function<void()>& op) { act(op); });
   c.bottom = c.status->sizeHint().height();
 
   for (QWidget* w : designed) w->move(w->pos() + QPoint(0, c.top));
@@ -375,6 +377,7 @@ void MainWindow::updateStatus() {
     state = "quick test running";
   }
   set(c.state, state);
+  UpdateProtectionStatus(this, program_);
   set(c.lastFile, program_.lastFileSaved.empty()
                       ? QString()
                       : "Saved " + QFileInfo(QString::fromStdString(program_.lastFileSaved)).fileName());

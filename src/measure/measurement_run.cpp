@@ -260,6 +260,7 @@ class RunGuard {
     if (!on_) return true;
     GuardPlanned next{-mx_.marker(r), index_[r], mx_(r, 3), mx_(r, 4), mx_(r, 5), mx_(r, 6)};
     const GuardVerdict v = GuardNextPoint(next, measured_, limits_);
+    planned_ = next;
     if (v.over == LimitKind::None) return true;
     leftOut = leaveOut(r, v.restOfCurve ? PendingOfCurve(mx_, r, next.curve) : 1, v.over);
     return false;
@@ -270,7 +271,10 @@ class RunGuard {
   int measured(int r) {
     if (!on_) return 0;
     const int curve = mx_.marker(r);
-    GuardMeasured m{curve, index_[r], mx_(r, 3), mx_(r, 4), mx_(r, 5), mx_(r, 6), mx_(r, 1), mx_(r, 2)};
+    // Set-points as planned (voltage correction overwrites them with the
+    // voltages read back, which the load is worked out from).
+    const GuardPlanned& p = planned_;
+    GuardMeasured m{curve, index_[r], p.vf, p.vg, p.vs, p.va, mx_(r, 1), mx_(r, 2), mx_(r, 6), mx_(r, 5)};
     measured_.push_back(m);
     const LimitKind over = OverLimit(LoadOf(m), limits_);
     return over == LimitKind::None ? 0 : leaveOut(r + 1, PendingOfCurve(mx_, r + 1, curve), over);
@@ -307,6 +311,7 @@ class RunGuard {
   bool on_;
   std::vector<int> index_;
   std::vector<GuardMeasured> measured_;
+  GuardPlanned planned_;
   std::vector<int> pendingLeftOut_;
   std::array<int, 4> skipped_{};
 };

@@ -97,7 +97,9 @@ TubeLimits LimitsInForce(const ProtectionSettings& s, int measType, double pmax)
   return l;
 }
 
-GuardLoad LoadOf(const GuardMeasured& m) { return Load(m.va, m.vs, m.ia, m.is); }
+GuardLoad LoadOf(const GuardMeasured& m) {
+  return Load(m.vaRead >= 0 ? m.vaRead : m.va, m.vsRead >= 0 ? m.vsRead : m.vs, m.ia, m.is);
+}
 
 LimitKind OverLimit(const GuardLoad& load, const TubeLimits& l) {
   if (l.paMax > 0 && load.pa > l.paMax) return LimitKind::Anode;

@@ -62,13 +62,15 @@ struct GuardPlanned {
   double vf = 0, vg = 0, vs = 0, va = 0;
 };
 
-// One measured point: where it was planned, its anode and screen voltages
-// (measured when voltage correction is on) and currents (mA).
+// One measured point: where it was planned, its set-points (V), its currents
+// (mA), and the anode and screen voltages read back when voltage correction
+// is on (negative: as set).
 struct GuardMeasured {
   int curve = 0;
   int index = 0;
   double vf = 0, vg = 0, vs = 0, va = 0;
   double ia = 0, is = 0;
+  double vaRead = -1, vsRead = -1;
 };
 
 struct GuardLoad {

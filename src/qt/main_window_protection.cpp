@@ -61,6 +61,9 @@ ProtectionDialog::ProtectionDialog(QWidget* parent, Program& program,
   heater_ = Named(new QLineEdit(this), "txtHeaterMax", "Highest heater voltage (V)");
   ratings_ = Named(new QLabel(this), "lblRatings", "Ratings of the tube type");
   ratings_->setWordWrap(true);
+  // Room for three lines, so a longer source does not push the boxes about.
+  ratings_->setMinimumHeight(ratings_->fontMetrics().lineSpacing() * 3 + 4);
+  ratings_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   form->addRow(protect_);
   form->addRow("Tube type:", type_);
   form->addRow(ratings_);
@@ -113,7 +116,7 @@ void ProtectionDialog::showRatings() {
   if (r->vfSeries > 0) t += QString(" (%1 V in series)").arg(Shown(r->vfSeries));
   if (r->paMax > 0) t += QString(", anode %1 W").arg(Shown(r->paMax));
   if (r->pg2Max > 0) t += QString(", screen %1 W").arg(Shown(r->pg2Max));
-  if (r->ikMax > 0) t += QString(", cathode %1 mA").arg(Shown(r->ikMax));
+  if (r->ikMax > 0) t += QString(", cathode %1 mA (guarded only when typed below)").arg(Shown(r->ikMax));
   if (r->vaMax > 0) t += QString(", anode voltage %1 V").arg(Shown(r->vaMax));
   t += QString(" (%1).").arg(QString::fromStdString(r->source));
   ratings_->setText(t);

@@ -185,6 +185,7 @@ TEST_F(ProtectInProcess, HeaterOverTheRatingIsRefusedAfterThePing) {
       {"19.5 V in the set-up", {}, kTypeVaVg, "19.5"},
       {"a heater sweep to 19.5 V", {}, kTypeVhVa, "-2"},
       {"a typed heater limit", {"--heater-max", "5"}, kTypeVaVg, "6.3"},
+      {"19.5 V with the heater said to be on", {"--heater-already-on"}, kTypeVaVg, "19.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -271,8 +271,9 @@ class RunGuard {
   int measured(int r) {
     if (!on_) return 0;
     const int curve = mx_.marker(r);
-    // Set-points as planned (voltage correction overwrites them with the
-    // voltages read back, which the load is worked out from).
+    // Set-points as planned (allows() saw them just before); voltage
+    // correction has replaced Va and Vs in the row by the voltages read
+    // back, which the load is worked out from.
     const GuardPlanned& p = planned_;
     GuardMeasured m{curve, index_[r], p.vf, p.vg, p.vs, p.va, mx_(r, 1), mx_(r, 2), mx_(r, 6), mx_(r, 5)};
     measured_.push_back(m);
@@ -281,6 +282,10 @@ class RunGuard {
   }
 
   const std::array<int, 4>& skipped() const { return skipped_; }
+  // Rows a quick test keeps in place but does not measure.
+  bool keptOut(int r) const {
+    return std::find(pendingLeftOut_.begin(), pendingLeftOut_.end(), r) != pendingLeftOut_.end();
+  }
 
  private:
   int leaveOut(int r, int n, LimitKind why) {
@@ -298,13 +303,6 @@ class RunGuard {
     return n;
   }
 
- public:
-  // Rows a quick test keeps in place but does not measure.
-  bool keptOut(int r) const {
-    return std::find(pendingLeftOut_.begin(), pendingLeftOut_.end(), r) != pendingLeftOut_.end();
-  }
-
- private:
   MeasurementMatrix& mx_;
   SkipMode mode_;
   TubeLimits limits_;

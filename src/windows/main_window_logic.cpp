@@ -190,6 +190,8 @@ void ApplyProtection(App& app, const ProtectionSettings& chosen) {
   p.pg2Max = chosen.pg2Max;
   p.ikMax = chosen.ikMax;
   p.heaterMax = chosen.heaterMax;
+  // The status bar shows the new limits rather than the last run's count.
+  p.skipped = {};
   if (wasOn && !p.enabled)
     app.warn("The tube is no longer protected: nothing keeps it within its ratings until \"Protect the tube\" is ticked again.");
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "library/tube_presets.h"
 #include "measure/measurement_types.h"
@@ -45,6 +46,14 @@ const GuardMeasured* AtIndex(std::span<const GuardMeasured> run, int index) {
   for (const auto& m : run)
     if (m.index == index) return &m;
   return nullptr;
+}
+
+// The point of a run nearest to position `index`, or nullptr for an empty run.
+const GuardMeasured* NearestIndex(std::span<const GuardMeasured> run, int index) {
+  const GuardMeasured* best = nullptr;
+  for (const auto& m : run)
+    if (!best || std::abs(m.index - index) < std::abs(best->index - index)) best = &m;
+  return best;
 }
 
 // Ratio of a current of this curve to the same point of the previous one,
@@ -142,7 +151,7 @@ GuardVerdict GuardNextPoint(const GuardPlanned& next, std::span<const GuardMeasu
       ia *= kSpread;
       is *= kSpread;
     }
-  } else if (const GuardMeasured* p = AtIndex(prev, next.index)) {
+  } else if (const GuardMeasured* p = NearestIndex(prev, next.index)) {
     // The same point of the previous curve, scaled as this curve compares
     // with it at its first point, or else as the previous curve compared
     // with the one before it.
@@ -163,8 +172,11 @@ GuardVerdict GuardNextPoint(const GuardPlanned& next, std::span<const GuardMeasu
       if (rs == 0) rs = ra;
     }
     if (ra == 0) ra = rs = kCurveToCurve;
-    ia = p->ia * ra;
-    is = p->is * rs;
+    // Where the previous curve has no such point (it ended before), its
+    // nearest one, with room for the distance.
+    const double far = p->index == next.index ? 1 : kSpread;
+    ia = p->ia * ra * far;
+    is = p->is * rs * far;
     v.restOfCurve = !same.empty();
   } else {
     return v;  // nothing to predict from: measured, and checked once measured

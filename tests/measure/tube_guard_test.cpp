@@ -80,6 +80,13 @@ TEST(TubeGuard, PredictionTable) {
        LimitKind::Anode, false},
       {"first of a curve under", Curve(1, {200, 250}, {50, 50}), {2, 0, 6.3, 0, 0, 200}, Limits(25), true,
        LimitKind::None, false},
+      // Curve 1 ended after its first point (a grid sweep falling from 0 V):
+      // curve 2's later points are judged by that point, with room, rather
+      // than measured blind.
+      {"beyond the previous curve", Curve(1, {200}, {150}), {2, 5, 6.3, 0, 0, 200}, Limits(25), true,
+       LimitKind::Anode, false},
+      {"beyond the previous curve, small", Curve(1, {200}, {20}), {2, 5, 6.3, 0, 0, 200}, Limits(25), true,
+       LimitKind::None, false},
       // Curve 2 runs at half the current of curve 1 at its first point, so
       // its next point is expected at about half too.
       {"second of a curve", Join(Curve(1, {0, 100}, {80, 240}), Curve(2, {0}, {40})), {2, 1, 6.3, 0, 0, 100},
@@ -239,18 +246,28 @@ TEST(GuardedRun, SweepLeavesPointsOutOfTheBlock) {
   EXPECT_EQ(b.msg.shown[0].text, std::to_string(skipped) + " points not measured: anode dissipation would exceed 25 W (EL34)");
 }
 
-// A measured point over the limit (typed far below what the first point
-// dissipates) ends its curve at once: the next "10" is the next curve's.
+// A measured point over the limit ends its curve at once: the next "10" is
+// the next curve's first point. With 2.5 W typed, curve 1 (-20 V) passes it
+// at its second point (about 2.9 W, measured: nothing to predict it from),
+// curve 2 (0 V) at its first (about 12 W, predicted near 2 W from curve 1).
 TEST(GuardedRun, MeasuredPointOverTheLimitEndsItsCurve) {
   GuardedSweep b;
-  b.app.st.protect.paMax = 0.001;
+  b.app.st.protect.paMax = 2.5;
   b.app.st.meas.dblVar1Start = 50;
+  b.app.ui.Form1.txtVar2.text = "-20 0";
+  ProcessVar2String(b.app);
+  const std::size_t before = b.instrument.commands().size();
   CmdMeasStart_Click(b.app);
   const auto& mx = b.app.st.mx;
   EXPECT_EQ(mx.marker(0), 1);
-  EXPECT_EQ(mx.marker(1), 2);
-  EXPECT_EQ(mx.marker(2), 0);
-  EXPECT_EQ(b.app.st.protect.skipped[1], 16);
+  EXPECT_EQ(mx.marker(1), 1);
+  EXPECT_EQ(mx.marker(2), 2);
+  EXPECT_EQ(mx.marker(3), 0);
+  EXPECT_GT(mx(1, 6) * mx(1, 1) / 1000, 2.5);
+  EXPECT_GT(mx(2, 6) * mx(2, 1) / 1000, 2.5);
+  EXPECT_EQ(b.app.st.protect.skipped[1], 7 + 8);
+  // Settings, the three points, the end command.
+  EXPECT_EQ(b.instrument.commands().size() - before, 5u);
 }
 
 // The quick test keeps its rows where the analysis reads them: a point left

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "files/data_export.h"
 #include "measure/compose_matrix.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
@@ -321,6 +322,34 @@ TEST(GuardedRun, HeaterOverTheLimitIsRefused) {
   EXPECT_TRUE(b.app.st.protect.heaterRefused);
   ASSERT_EQ(b.msg.shown.size(), 1u);
   EXPECT_NE(b.msg.shown[0].text.find("Nothing was switched on."), std::string::npos);
+}
+
+// A curve the guard left out entirely: the curves after it keep their own
+// stepping values in the export (the legend reads them the same way).
+TEST(GuardedRun, CurveLeftOutEntirelyShiftsNoCaption) {
+  test::TestApp t;
+  auto& mx = t.app.st.mx;
+  t.app.st.meas.dblVar2 = {};
+  t.app.st.meas.dblVar2[0] = -1;
+  t.app.st.meas.dblVar2[1] = -2;
+  t.app.st.meas.dblVar2[2] = -3;
+  t.app.st.meas.intVar2Count = 3;
+  const int curves[] = {2, 2, 3, 3};
+  for (int r = 0; r < 4; ++r) {
+    mx(r, 0) = curves[r];
+    mx(r, 6) = 100.0 * (r % 2);
+    mx(r, 1) = r;
+  }
+  mx(4, 0) = 0;
+  t.app.st.graph.intXcol = 6;
+  t.app.ui.Form1.lblNameVar2.caption = "Vg";
+  t.app.ui.frmSaveData.Option1[0].value = true;
+  t.app.ui.frmSaveData.chkAddText.value = true;
+  std::string list;
+  ASSERT_TRUE(DataListText(t.app, list));
+  EXPECT_NE(list.find("Vg = -2  V"), std::string::npos) << list;
+  EXPECT_NE(list.find("Vg = -3  V"), std::string::npos) << list;
+  EXPECT_EQ(list.find("Vg = -1  V"), std::string::npos) << list;
 }
 
 }  // namespace

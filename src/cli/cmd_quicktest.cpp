@@ -92,11 +92,13 @@ class QuickTest : public Command {
     sub.add_flag("--json", json_, "print every figure as JSON instead of the report");
     sub.add_flag("--heater-already-on", heaterOn_, "skip the heater ramp (the tube is warm)");
     library_.define(sub, true);
+    protect_.define(sub);
   }
 
   int run(Session& s) override {
     int rc = library_.check(s);
     if (rc == kExitOk) rc = s.openSetup(setup_);
+    if (rc == kExitOk) protect_.apply(s, library_.tube);
     if (rc == kExitOk) rc = s.connect();
     if (rc == kExitOk) rc = s.heatUp(heaterOn_);
     if (rc != kExitOk) return rc;
@@ -109,6 +111,7 @@ class QuickTest : public Command {
       QTTCmdTest_Click(app);
     else
       QTPCmdTest_Click(app);
+    if (app.st.protect.heaterRefused) return kExitProtect;
     if (app.st.intMeasStat == kIdle) return kExitLink;
     if (s.interrupted()) return kExitInterrupted;
     if (!report_.empty()) {
@@ -134,6 +137,7 @@ class QuickTest : public Command {
   std::string setup_, report_;
   bool triode_ = false, pentode_ = false, json_ = false, heaterOn_ = false;
   LibraryOptions library_;
+  ProtectOptions protect_;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@ class Sweep : public Command {
     sub.add_flag("--heater-already-on", heaterOn_, "skip the heater ramp (the tube is warm)");
     outputs_.define(sub);
     sub.add_flag("--json", json_, "a summary on stdout: points, curves, compliance hits, files written, messages");
+    protect_.define(sub);
     library_.define(sub, true);
   }
   bool paints() const override { return outputs_.paints(); }
@@ -31,6 +32,7 @@ class Sweep : public Command {
     }
     if (rc == kExitOk) rc = library_.check(s);
     if (rc == kExitOk) rc = s.openSetup(setup_);
+    if (rc == kExitOk) protect_.apply(s, library_.tube);
     if (rc == kExitOk) rc = s.connect();
     if (rc == kExitOk) rc = s.heatUp(heaterOn_);
     if (rc == kExitOk) rc = s.sweep();
@@ -53,6 +55,7 @@ class Sweep : public Command {
   OutputOptions outputs_;
   bool json_ = false;
   LibraryOptions library_;
+  ProtectOptions protect_;
 };
 
 }  // namespace

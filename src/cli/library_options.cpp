@@ -26,7 +26,7 @@ void LibraryOptions::define(CLI::App& sub, bool saving) {
                  "the tube library: a file, or a server as postgresql://user@host/database (default: "
                  "KELVARO_LIBRARY, else kelvaro-library.sqlite in the working folder)");
   if (!saving) return;
-  auto* t = sub.add_option("--tube", tube, "save the result to the library as a tube of this type");
+  auto* t = sub.add_option("--tube", tube, "the tube's type: its ratings protect it, and the result is saved to the library as this type");
   sub.add_option("--label", label, "the tube's own label (default: the next free number of the type)")->needs(t);
 }
 

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+
 #include <chrono>
 #include <filesystem>
 #include <ostream>
@@ -14,6 +16,7 @@
 #include "measure/compose_matrix.h"
 #include "measure/measurement_run.h"
 #include "measure/resets.h"
+#include "measure/tube_guard.h"
 #include "windows/startup.h"
 #include "sim/instrument.h"
 #include "sim/sim_serial_port.h"
@@ -103,6 +106,39 @@ void Session::onInterrupt() {
   CmdMeasStop_Click(app);
 }
 
+void ProtectOptions::define(CLI::App& sub) {
+  auto positive = CLI::PositiveNumber;
+  sub.add_option("--pa-max", paMax, "anode dissipation limit in W (over the rating of --tube)")->check(positive);
+  sub.add_option("--pg2-max", pg2Max, "screen dissipation limit in W (section 2's anode of a double triode)")
+      ->check(positive);
+  sub.add_option("--ik-max", ikMax, "cathode current limit in mA")->check(positive);
+  sub.add_option("--heater-max", heaterMax, "highest heater voltage in V (default 110 % of the rated one)")
+      ->check(positive);
+  sub.add_flag("--no-protect", off, "measure without the tube guard (after a warning)");
+  sub.footer(
+      "Protection: with --tube TYPE of the built-in presets (or a typed limit), points whose anode or screen\n"
+      "dissipation or cathode current would pass the limit are not measured; the rest of such a curve is left\n"
+      "out and a notice says how many points. A heater over its limit is refused with exit status 5.");
+}
+
+void ProtectOptions::apply(Session& s, const std::string& tube) const {
+  auto& p = s.app.st.protect;
+  p.enabled = !off;
+  p.tubeType = tube;
+  p.paMax = paMax;
+  p.pg2Max = pg2Max;
+  p.ikMax = ikMax;
+  p.heaterMax = heaterMax;
+  p.pmaxIsLimit = false;
+  if (off) {
+    s.messages.note("warning: the tube guard is off (--no-protect); nothing keeps the tube within its ratings");
+    return;
+  }
+  const std::string unprotected =
+      UnprotectedNotice(LimitsInForce(p, s.app.st.meas.intMeasType, 0), p);
+  if (!unprotected.empty()) s.messages.note(unprotected);
+}
+
 int Session::start() {
   std::error_code ec;
   if (!std::filesystem::is_directory(app.workDir, ec)) {
@@ -176,6 +212,7 @@ int Session::heatUp(bool heaterAlreadyOn) {
   } else {
     // "Heater on!": ping, then the ramp.
     CmdMeasStart_Click(app);
+    if (st.protect.heaterRefused) return kExitProtect;
     // The last step of the ramp ends the loop before another pump.
     if (st.intMeasStat == kReady) progress.heater(st.progress);
     progress.heaterDone();
@@ -196,6 +233,7 @@ int Session::sweep() {
   // "Measure Curve".
   CmdMeasStart_Click(app);
   progress.sweepDone();
+  if (st.protect.heaterRefused) return kExitProtect;
   if (st.intMeasStat == kIdle) return kExitLink;
   if (interrupted_ || gInterrupted) return kExitInterrupted;
   return kExitOk;

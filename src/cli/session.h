@@ -20,6 +20,10 @@ namespace kelvaro::sim {
 class Instrument;
 }
 
+namespace CLI {
+class App;
+}
+
 namespace kelvaro::cli {
 
 enum ExitCode : int {
@@ -28,6 +32,7 @@ enum ExitCode : int {
   kExitLink = 2,
   kExitFile = 3,
   kExitRefused = 4,
+  kExitProtect = 5,
   kExitInterrupted = 130,
 };
 
@@ -141,6 +146,19 @@ class LastResult : public ILinkObserver {
 };
 
 class Session;
+
+// Protection of the tube on a measuring command: the limits typed
+// (--pa-max, --pg2-max, --ik-max, --heater-max) over the ratings of --tube,
+// or none at all with --no-protect.
+struct ProtectOptions {
+  double paMax = 0, pg2Max = 0, ikMax = 0, heaterMax = 0;
+  bool off = false;
+
+  void define(CLI::App& sub);
+  // Into the session's state before the run, with the type of --tube; says
+  // on stderr when the guard is off or has no limit to guard.
+  void apply(Session& s, const std::string& tube) const;
+};
 
 // Between the steps of a running loop: Ctrl-C acts as the Abort button once,
 // and the progress display follows the heater.

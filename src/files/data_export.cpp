@@ -106,8 +106,10 @@ bool DataListText(const App& app, std::string& out) {
   // Each curve is written with its own points, so a curve cut short by an
   // aborted sweep does not shift rows into the next curve.
   for (std::size_t m = 1; m <= curves.size(); ++m) {
-    if (addText) w.print(" " + CurveCaption(app, static_cast<int>(m))).endLine();
     const CurveSpan& c = curves[m - 1];
+    // Captioned by the curve's own number: one left out entirely (by the
+    // tube guard) does not shift the values of those after it.
+    if (addText) w.print(" " + CurveCaption(app, mx.marker(c.firstRow))).endLine();
     for (int r = c.firstRow; r < c.firstRow + c.points; ++r)
       w.print(AbscissaText(mx(r, xcol))).nextZone().print(ValueText(mx(r, p.column))).endLine();
     w.print(" ").endLine();
@@ -129,7 +131,7 @@ bool DataBlockText(const App& app, std::string& out) {
   TextWriter w;
   if (f.chkAddText.value) {
     HeaderLine(app, p, w);
-    for (int m = 1; m <= c; ++m) w.tab(15 * m + 1).print(CurveCaption(app, m));
+    for (int m = 1; m <= c; ++m) w.tab(15 * m + 1).print(CurveCaption(app, mx.marker(curves[m - 1].firstRow)));
     w.print(" ").endLine();
   }
   for (int l = 1; l <= points; ++l) {

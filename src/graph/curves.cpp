@@ -161,8 +161,11 @@ void DrawLegend(App& app) {
     while (r < end && mx.marker(r) == mx.marker(r - 1)) ++r;
     // A curve gets its entry with its second point; curves beyond the
     // stepping values (only from a damaged file) get none.
-    if (r - first >= 2 && n <= values) {
-      c->text(1175, 820 - 60 * n, PrintText(Decimals(app.st.meas.dblVar2[n - 1], 2)), font,
+    // The value is the curve's own (its number), so a curve the tube guard
+    // left out entirely does not shift the values of those after it.
+    const int own = mx.marker(first);
+    if (r - first >= 2 && own <= values) {
+      c->text(1175, 820 - 60 * n, PrintText(Decimals(app.st.meas.dblVar2[own - 1], 2)), font,
               Ink(app, CurveColor(app, n)));
     }
   }

@@ -47,10 +47,13 @@ CurveTable CurvesAsTable(const App& app) {
     if (r == first || mx.marker(r) != mx.marker(r - 1)) ++t.curves;
     CurveTable::Row row;
     row.curve = t.curves;
-    if (t.curves <= values && t.curves <= static_cast<int>(app.st.meas.dblVar2.size()))
-      row.curveName = var2 + " " + FieldText(app.st.meas.dblVar2[t.curves - 1]) + " V";
+    // The curve's own number names its stepping value (a curve the tube
+    // guard left out entirely is not there to count).
+    const int own = mx.marker(r);
+    if (own <= values && own <= static_cast<int>(app.st.meas.dblVar2.size()))
+      row.curveName = var2 + " " + FieldText(app.st.meas.dblVar2[own - 1]) + " V";
     else
-      row.curveName = "curve " + std::to_string(t.curves);
+      row.curveName = "curve " + std::to_string(own);
     row.x = mx(r, g.intXcol);
     // A Y variable of another block (the fit, the stored curves) is read at
     // the same place in that block.

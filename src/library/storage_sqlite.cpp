@@ -392,7 +392,7 @@ std::int64_t InsertQuickTest(SQLite::Database& db, const std::string& type, cons
   q.bind(2, qt.takenAt);
   q.bind(3, KindText(qt.kind));
   q.exec();
-  auto id = db_->getLastInsertRowid();
+  auto id = db.getLastInsertRowid();
   SQLite::Statement v(db, "INSERT INTO quick_test_values(quick_test_id, role, name, value) VALUES(?, ?, ?, ?)");
   auto values = [&](const auto& list, const char* role) {
     for (const auto& [name, value] : list) {

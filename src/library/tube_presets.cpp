@@ -92,6 +92,71 @@ std::vector<Preset> Table() {
   return t;
 }
 
+TubeRatings Rating(const char* name, double vf, double vfSeries, double pa, double pg2, double ik, double va,
+                   const char* source) {
+  TubeRatings r;
+  r.name = name;
+  r.vf = vf;
+  r.vfSeries = vfSeries;
+  r.paMax = pa;
+  r.pg2Max = pg2;
+  r.ikMax = ik;
+  r.vaMax = va;
+  r.source = source;
+  return r;
+}
+
+// Maximum ratings (design maximum where the sheet gives both systems) from
+// the manufacturers' datasheets named beside each line. Double triodes: one
+// section; an unknown figure is 0.
+std::vector<TubeRatings> RatingsTable() {
+  std::vector<TubeRatings> t = {
+      //      type      Vf   series  Pa    Pg2   Ik    Va
+      Rating("12AX7", 6.3, 12.6, 1.0, 0, 8, 300, "Philips ECC83 data sheet"),
+      Rating("12AT7", 6.3, 12.6, 2.5, 0, 15, 300, "Philips ECC81 data sheet"),
+      Rating("12AU7", 6.3, 12.6, 2.75, 0, 20, 300, "Philips ECC82 data sheet"),
+      Rating("12AY7", 6.3, 12.6, 1.5, 0, 0, 300, "General Electric 12AY7 data sheet"),
+      Rating("12BH7A", 6.3, 12.6, 3.5, 0, 0, 300, "RCA 12BH7A data sheet"),
+      Rating("6SN7GTB", 6.3, 0, 5.0, 0, 0, 450, "RCA 6SN7GTB data sheet, design maximum"),
+      Rating("6SL7GT", 6.3, 0, 1.0, 0, 0, 300, "RCA 6SL7GT data sheet"),
+      Rating("6CG7", 6.3, 0, 3.5, 0, 0, 330, "RCA 6CG7 data sheet, design maximum"),
+      Rating("6DJ8", 6.3, 0, 1.8, 0, 25, 130, "Philips ECC88 data sheet"),
+      Rating("6922", 6.3, 0, 1.5, 0, 20, 220, "Philips E88CC data sheet"),
+      Rating("ECC85", 6.3, 0, 2.5, 0, 15, 300, "Philips ECC85 data sheet"),
+      Rating("5687", 6.3, 12.6, 4.2, 0, 0, 300, "Tung-Sol 5687 data sheet"),
+      Rating("6AS7G", 6.3, 0, 13, 0, 125, 250, "RCA 6AS7G data sheet"),
+      Rating("6J5", 6.3, 0, 2.5, 0, 0, 300, "RCA 6J5 data sheet"),
+      Rating("6C4", 6.3, 0, 3.5, 0, 25, 300, "RCA 6C4 data sheet"),
+      Rating("300B", 5.0, 0, 40, 0, 100, 450, "Western Electric 300B data sheet"),
+      Rating("2A3", 2.5, 0, 15, 0, 0, 300, "RCA 2A3 data sheet"),
+      // The sheet gives no plate dissipation.
+      Rating("45", 2.5, 0, 0, 0, 0, 275, "RCA 45 data sheet"),
+      Rating("EL34", 6.3, 0, 25, 8, 150, 800, "Philips EL34 data sheet"),
+      Rating("EL84", 6.3, 0, 12, 2, 65, 300, "Philips EL84 data sheet"),
+      Rating("6L6GC", 6.3, 0, 30, 5, 0, 500, "RCA 6L6GC data sheet, design maximum"),
+      Rating("6V6GT", 6.3, 0, 12, 2, 0, 315, "RCA 6V6GT data sheet, design centre"),
+      Rating("6AQ5A", 6.3, 0, 12, 2, 0, 275, "RCA 6AQ5A data sheet, design maximum"),
+      Rating("6F6", 6.3, 0, 11, 3.75, 0, 375, "RCA 6F6 data sheet, pentode connection"),
+      Rating("KT88", 6.3, 0, 35, 6, 230, 800, "GEC KT88 data sheet"),
+      Rating("6550A", 6.3, 0, 42, 6, 190, 660, "General Electric 6550A data sheet, design maximum"),
+      Rating("EF86", 6.3, 0, 1.0, 0.2, 6, 300, "Philips EF86 data sheet"),
+      Rating("6AU6A", 6.3, 0, 3.5, 0.75, 0, 330, "RCA 6AU6A data sheet, design maximum"),
+      Rating("6AK5", 6.3, 0, 1.7, 0.5, 0, 180, "Western Electric 6AK5 data sheet"),
+      Rating("6BA6", 6.3, 0, 3.0, 0.6, 0, 300, "RCA 6BA6 data sheet, design centre"),
+      Rating("6SJ7", 6.3, 0, 2.5, 0.7, 0, 300, "RCA 6SJ7 data sheet"),
+      Rating("EF80", 6.3, 0, 2.5, 0.7, 15, 300, "Philips EF80 data sheet"),
+  };
+  // Kind and sections as the preset of the same type has them.
+  for (auto& r : t)
+    for (const auto& p : Table())
+      if (p.name == r.name) {
+        r.pentode = p.kind == QuickKind::Pentode;
+        r.sections = p.sections;
+      }
+  std::sort(t.begin(), t.end(), [](const TubeRatings& a, const TubeRatings& b) { return a.name < b.name; });
+  return t;
+}
+
 bool SameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::toupper(x) == std::toupper(y); });
@@ -123,6 +188,19 @@ const Preset* FindPreset(const std::vector<Preset>& presets, const std::string& 
     if (SameName(p.name, type)) return &p;
   for (const auto& p : presets)
     if (!p.alias.empty() && SameName(p.alias, type)) return &p;
+  return nullptr;
+}
+
+const std::vector<TubeRatings>& BuiltInRatings() {
+  static const std::vector<TubeRatings> table = RatingsTable();
+  return table;
+}
+
+const TubeRatings* FindRatings(const std::string& type) {
+  const Preset* p = FindPreset(BuiltInPresets(), type);
+  if (!p) return nullptr;
+  for (const auto& r : BuiltInRatings())
+    if (r.name == p->name) return &r;
   return nullptr;
 }
 

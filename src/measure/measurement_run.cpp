@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "measure/instrument_link.h"
 #include "measure/compose_matrix.h"
 #include "measure/resets.h"
+#include "measure/tube_guard.h"
+#include "common/number_text.h"
 
 namespace kelvaro {
 namespace {
@@ -64,6 +67,11 @@ void ShowProgress(App& app) {
     f.lblRemaining.caption.clear();
     f.lblRemaining.visible = false;
   }
+}
+
+double PmaxText(const App& app) {
+  double p = 0;
+  return ParseNumber(app.ui.Form1.txtPmax.text, p) && std::isfinite(p) ? p : 0;
 }
 
 int PlannedPoints(const App& app) {
@@ -133,6 +141,19 @@ void DoHeater(App& app) {
   // It is worked out without rebuilding the live block, so switching the
   // heater off or on again keeps the last sweep for saving.
   const double vf = FirstPointHeater(app);
+  // A heater the set-up would take over its limit is not switched on.
+  if (st.intMeasStat == kHeating) {
+    st.protect.heaterRefused = false;
+    const TubeLimits limits = LimitsInForce(st.protect, st.meas.intMeasType, PmaxText(app));
+    const std::string refusal = HeaterRefusal(HighestHeater(st.meas), limits);
+    if (!refusal.empty()) {
+      st.protect.heaterRefused = true;
+      app.warn(refusal);
+      st.intMeasStat = kIdle;
+      CommandUpdate(app);
+      return;
+    }
+  }
   st.progress.phase = SweepProgress::Phase::Heating;
   bool blnFault = false;
   while ((st.intMeasStat == kHeating || st.intMeasStat == kFullHeat || st.intMeasStat == kHeaterOff) && !blnFault) {
@@ -192,42 +213,205 @@ void MeasurePoint(App& app, int row, bool& blnFault) {
   DeComposeString(app, row, result, blnFault);
 }
 
+namespace {
+
+// Rows from `from` on that are still pending points of curve `curve`.
+int PendingOfCurve(const MeasurementMatrix& mx, int from, int curve) {
+  int n = 0;
+  while (from + n < kLiveRows && mx.marker(from + n) == -curve) ++n;
+  return n;
+}
+
+// Takes rows from..from+n-1 out of the live block; the rows after move up.
+void RemoveRows(MeasurementMatrix& mx, std::vector<int>& index, int from, int n) {
+  int end = from;
+  while (end < kLiveRows && mx.marker(end) != 0) ++end;
+  for (int r = from; r + n < end; ++r)
+    for (int c = 0; c < MeasurementMatrix::kCols; ++c) mx(r, c) = mx(r + n, c);
+  for (int r = std::max(from, end - n); r < end; ++r) mx(r, 0) = 0;
+  index.erase(index.begin() + from, index.begin() + std::min<int>(end, from + n));
+}
+
+// Position of every planned row in its curve, before anything is left out.
+std::vector<int> PlannedIndex(const MeasurementMatrix& mx) {
+  std::vector<int> index;
+  for (int r = 0, k = 0; r < kLiveRows && mx.marker(r) != 0; ++r) {
+    k = r > 0 && mx.marker(r) == mx.marker(r - 1) ? k + 1 : 0;
+    index.push_back(k);
+  }
+  return index;
+}
+
+// The tube guard of one run: what it leaves out, and the points it has seen.
+class RunGuard {
+ public:
+  RunGuard(App& app, SkipMode mode)
+      : mx_(app.st.mx), mode_(mode),
+        limits_(LimitsInForce(app.st.protect, app.st.meas.intMeasType, PmaxText(app))),
+        on_(limits_.guardsPoints()) {
+    if (on_) index_ = PlannedIndex(mx_);
+  }
+  const TubeLimits& limits() const { return limits_; }
+
+  // True when row r may be measured; otherwise it (and the rest of its
+  // curve, when that rises towards the limit) is left out, and row r then
+  // holds the next point to look at.
+  bool allows(int r, int& leftOut) {
+    if (!on_) return true;
+    GuardPlanned next{-mx_.marker(r), index_[r], mx_(r, 3), mx_(r, 4), mx_(r, 5), mx_(r, 6)};
+    const GuardVerdict v = GuardNextPoint(next, measured_, limits_);
+    planned_ = next;
+    if (v.over == LimitKind::None) return true;
+    leftOut = leaveOut(r, v.restOfCurve ? PendingOfCurve(mx_, r, next.curve) : 1, v.over);
+    return false;
+  }
+
+  // After row r was measured: a point over a limit ends its curve.
+  // Returns the points left out.
+  int measured(int r) {
+    if (!on_) return 0;
+    const int curve = mx_.marker(r);
+    // Set-points as planned (allows() saw them just before); voltage
+    // correction has replaced Va and Vs in the row by the voltages read
+    // back, which the load is worked out from.
+    const GuardPlanned& p = planned_;
+    GuardMeasured m{curve, index_[r], p.vf, p.vg, p.vs, p.va, mx_(r, 1), mx_(r, 2), mx_(r, 6), mx_(r, 5)};
+    measured_.push_back(m);
+    const LimitKind over = OverLimit(LoadOf(m), limits_);
+    return over == LimitKind::None ? 0 : leaveOut(r + 1, PendingOfCurve(mx_, r + 1, curve), over);
+  }
+
+  const std::array<int, 4>& skipped() const { return skipped_; }
+  // Rows a quick test keeps in place but does not measure.
+  bool keptOut(int r) const {
+    return std::find(pendingLeftOut_.begin(), pendingLeftOut_.end(), r) != pendingLeftOut_.end();
+  }
+
+ private:
+  int leaveOut(int r, int n, LimitKind why) {
+    if (n <= 0) return 0;
+    skipped_[static_cast<int>(why)] += n;
+    if (mode_ == SkipMode::Remove) {
+      RemoveRows(mx_, index_, r, n);
+      return n;
+    }
+    // Kept in place for the analysis: pending, no currents, and passed over.
+    for (int k = r; k < r + n; ++k) {
+      mx_(k, 1) = mx_(k, 2) = 0;
+      pendingLeftOut_.push_back(k);
+    }
+    return n;
+  }
+
+  MeasurementMatrix& mx_;
+  SkipMode mode_;
+  TubeLimits limits_;
+  bool on_;
+  std::vector<int> index_;
+  std::vector<GuardMeasured> measured_;
+  GuardPlanned planned_;
+  std::vector<int> pendingLeftOut_;
+  std::array<int, 4> skipped_{};
+};
+
+double HighestPlannedHeater(const MeasurementMatrix& mx) {
+  double v = 0;
+  for (int r = 0; r < kLiveRows && mx.marker(r) != 0; ++r) v = std::max(v, mx(r, 3));
+  return v;
+}
+
+// The progress bar of the main window's sweep.
+class MainSweepEvents : public SweepEvents {
+ public:
+  void pointMeasured(App& app, int) override {
+    app.st.blnCurvesUnsaved = true;
+    SweepPointDone(app.st.progress, Now(app));
+    ShowProgress(app);
+    Redraw(app);
+  }
+  void finished(App& app) override {
+    EndSweepProgress(app.st.progress);
+    ShowProgress(app);
+  }
+};
+
+}  // namespace
+
+SweepOutcome RunSweep(App& app, SweepEvents& events, SkipMode skip) {
+  auto& st = app.st;
+  st.protect.heaterRefused = false;
+  st.protect.skipped = {};
+  st.protect.lastNotice.clear();
+  RunGuard guard(app, skip);
+  const std::string refusal = HeaterRefusal(HighestPlannedHeater(st.mx), guard.limits());
+  if (!refusal.empty()) {
+    st.protect.heaterRefused = true;
+    app.warn(refusal);
+    events.finished(app);
+    return SweepOutcome::Refused;
+  }
+  bool blnFault = false;
+  SndSettings(app, blnFault);
+  // Points left out are no longer part of the sweep's count.
+  auto fewer = [&st](int n) {
+    if (n > 0 && st.progress.measuring()) st.progress.pointsTotal = std::max(st.progress.pointsDone, st.progress.pointsTotal - n);
+  };
+  // The points in plan order until the plan ends, Abort or a fault.
+  for (int r = 0; r < kLiveRows && st.mx.marker(r) != 0;) {
+    if (blnFault || st.intMeasStat != kMeasuring) break;
+    const int curve = std::abs(st.mx.marker(r));
+    if (guard.keptOut(r)) {
+      ++r;
+      continue;
+    }
+    int leftOut = 0;
+    if (!guard.allows(r, leftOut)) {
+      fewer(leftOut);
+      if (r >= kLiveRows || std::abs(st.mx.marker(r)) != curve) events.curveEnded(app, curve);
+      continue;
+    }
+    MeasurePoint(app, r, blnFault);
+    if (blnFault) break;
+    fewer(guard.measured(r));
+    events.pointMeasured(app, r);
+    ++r;
+    if (r >= kLiveRows || std::abs(st.mx.marker(r)) != curve) events.curveEnded(app, curve);
+  }
+  events.finished(app);
+  // The end command follows a finished or aborted run; after a link fault
+  // nothing more goes to the instrument.
+  if (!blnFault) Send(app, kEndCommand, blnFault);
+  // A link fault: rest, with the message.
+  if (blnFault) {
+    FaultToGround(app);
+    events.failed(app);
+    return SweepOutcome::Failed;
+  }
+  st.protect.skipped = guard.skipped();
+  st.protect.lastNotice = SkippedNotice(guard.skipped(), guard.limits());
+  if (!st.protect.lastNotice.empty()) events.message(app, st.protect.lastNotice);
+  // Aborted: the state already says where the run ended.
+  if (st.intMeasStat != kMeasuring) return SweepOutcome::Aborted;
+  // Finished: the heater stays on, ready for the next run.
+  CmdMeasStop_Click(app);
+  if (app.ui.Form1.chkBeep.value) SoundEndBeeps(app);
+  return SweepOutcome::Finished;
+}
+
 void DoMeasurement(App& app) {
   MeasurementLoopScope loop(app);
   auto& st = app.st;
-  bool blnFault = false;
   // Every sweep starts from an empty live block and a fresh plan.
   st.blnCompliance = false;
   ClearMeasData(app);
   ComposeMatrix(app);
   StartSweepProgress(st.progress, PlannedPoints(app), Now(app));
   ShowProgress(app);
-  SndSettings(app, blnFault);
-  // The points in plan order until the plan ends, Abort or a fault.
-  for (int r = 0; r < kLiveRows && st.mx.marker(r) != 0; ++r) {
-    if (blnFault || st.intMeasStat != kMeasuring) break;
-    MeasurePoint(app, r, blnFault);
-    if (blnFault) break;
-    st.blnCurvesUnsaved = true;
-    SweepPointDone(st.progress, Now(app));
-    ShowProgress(app);
-    Redraw(app);
+  MainSweepEvents events;
+  if (RunSweep(app, events, SkipMode::Remove) == SweepOutcome::Refused) {
+    // Refused before anything was sent: back to ready, the heater as it was.
+    st.intMeasStat = kReady;
   }
-  EndSweepProgress(st.progress);
-  ShowProgress(app);
-  // The end command follows a finished or aborted sweep; after a link
-  // fault nothing more goes to the instrument.
-  if (!blnFault) Send(app, kEndCommand, blnFault);
-  // A link fault: rest, with the message.
-  if (blnFault) {
-    FaultToGround(app);
-    return;
-  }
-  // Aborted: the state already says where the sweep ended.
-  if (st.intMeasStat != kMeasuring) return;
-  // Finished: the heater stays on, ready for the next sweep.
-  CmdMeasStop_Click(app);
-  if (app.ui.Form1.chkBeep.value) SoundEndBeeps(app);
 }
 
 void SoundEndBeeps(App& app) {

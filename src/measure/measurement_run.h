@@ -2,9 +2,42 @@
 // The working sequence with the instrument: ping, heater ramp, sweep, and the
 // two buttons that step through it (intMeasStat, MeasState).
 #pragma once
+#include <string>
+
 #include "shell/app.h"
 
 namespace kelvaro {
+
+// What a run reports while it goes. The defaults do nothing, except that a
+// message is shown as an information.
+class SweepEvents {
+ public:
+  virtual ~SweepEvents() = default;
+  // Row `row` of the live block has been measured and decoded.
+  virtual void pointMeasured(App&, int /*row*/) {}
+  // Curve `curve` has no more points to measure (done, or ended by the guard).
+  virtual void curveEnded(App&, int /*curve*/) {}
+  virtual void message(App& app, const std::string& text) { app.inform(text); }
+  // The points are over (all done, aborted, or a fault); the end command follows.
+  virtual void finished(App&) {}
+  // A link fault ended the run: its message was shown, the program is at rest.
+  virtual void failed(App&) {}
+};
+
+enum class SweepOutcome { Finished, Aborted, Failed, Refused };
+
+// How the guard leaves a point out: a sweep takes it out of the live block, so
+// the curve is as if planned shorter; a quick test keeps its rows where its
+// analysis expects them, the point pending, with no currents.
+enum class SkipMode { Remove, KeepPending };
+
+// The one point loop of the sweep and the quick tests, over the live block as
+// planned: the settings, each pending point (with the tube guard of
+// app.st.protect between), the end command. A heater over its limit is
+// refused with a warning before anything is sent. A link fault shows the
+// message and ends in the ground state. After the points the guard's
+// notice, if points were left out, goes to events.message.
+SweepOutcome RunSweep(App& app, SweepEvents& events, SkipMode skip);
 
 // Settings, ping and supply check; on a link fault the ground state.
 void DoPing(App& app);

@@ -26,6 +26,7 @@
 #include "common/number_text.h"
 #include "files/setup_file.h"
 #include "measure/measurement_run.h"
+#include "qt/main_window_protection.h"
 #include "qt/plot_export.h"
 #include "qt/program.h"
 #include "qt/serial_port.h"
@@ -243,6 +244,7 @@ void MainWindow::buildChrome() {
   c.status->addWidget(c.supply);
   c.status->addWidget(c.state, 1);
   c.status->addPermanentWidget(c.lastFile);
+  AddProtection(this, measure, c.status, program_, [this](const std::function<void()>& op) { act(op); });
   c.bottom = c.status->sizeHint().height();
 
   for (QWidget* w : designed) w->move(w->pos() + QPoint(0, c.top));
@@ -401,6 +403,7 @@ void MainWindow::updateStatus() {
     c.operation.clear();
   }
   set(c.state, state);
+  UpdateProtectionStatus(this, program_);
   set(c.lastFile, program_.lastFileSaved.empty()
                       ? QString()
                       : "Saved " + QFileInfo(QString::fromStdString(program_.lastFileSaved)).fileName());

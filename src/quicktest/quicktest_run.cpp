@@ -46,34 +46,25 @@ class FamilyKeeper {
   std::vector<double> rows_;
 };
 
-// The shared body of both runs: the plan point by point, the end command,
-// then the fault path or the analysis (also after an abort).
+// The shared body of both runs: the point loop of the sweep, then the fault
+// path or the analysis (also after an abort).
 void RunQuickTest(App& app, void (*compose)(App&), void (*analyze)(App&), Button& cmdTest) {
   FamilyKeeper family(app);
   MeasurementLoopScope loop(app);
   auto& st = app.st;
-  bool blnFault = false;
   st.blnCompliance = false;
   ClearMeasData(app);
   compose(app);
-  SndSettings(app, blnFault);
-  for (int row = 0; row < kLiveRows; ++row) {
-    if (st.mx.marker(row) == 0 || blnFault || st.intMeasStat != kMeasuring) break;
-    MeasurePoint(app, row, blnFault);
-  }
-  if (!blnFault) SndString(app, kEndCommand, blnFault);
-  if (blnFault) {
-    app.warn("Fix Connection with Kelvaro and Restart Measurement");
-    GotoGroundState(app);
-    cmdTest.caption = "Test";
+  SweepEvents events;
+  const SweepOutcome outcome = RunSweep(app, events, SkipMode::KeepPending);
+  cmdTest.caption = "Test";
+  if (outcome == SweepOutcome::Failed) return;
+  if (outcome == SweepOutcome::Refused) {
+    st.intMeasStat = kReady;
+    CommandUpdate(app);
     return;
   }
-  if (st.intMeasStat == kMeasuring) {
-    CmdMeasStop_Click(app);
-    if (app.ui.Form1.chkBeep.value) SoundEndBeeps(app);
-  }
   analyze(app);
-  cmdTest.caption = "Test";
 }
 
 }  // namespace

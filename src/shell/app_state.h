@@ -9,6 +9,7 @@
 #include "measure/measurement_matrix.h"
 #include "measure/measurement_record.h"
 #include "measure/sweep_progress.h"
+#include "measure/tube_guard.h"
 #include "quicktest/quicktest_settings.h"
 
 namespace kelvaro {
@@ -29,6 +30,8 @@ struct AppState {
   MeasurementMatrix mx;
   // How far the heater ramp or the running sweep has come.
   SweepProgress progress;
+  // Tube protection: the type and limits chosen, and what the last run left out.
+  ProtectionSettings protect;
   // The live block holds curves measured since they were last written to a
   // file that keeps every point (a set-up file or the measurement matrix).
   bool blnCurvesUnsaved = false;

@@ -5,7 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include <cmath>
+#include <cstdio>
+
 #include "common/number_text.h"
+#include "library/tube_presets.h"
+#include "measure/tube_guard.h"
 #include "graph/draw_picture.h"
 #include "measure/measurement_setup.h"
 #include "quicktest/quicktest_window_logic.h"
@@ -169,5 +174,48 @@ void CommitBox(App& app, const std::string& control) {
 }
 
 void CmdQT_Click(App& app) { ShowQuickTestWindow(app); }
+
+std::vector<std::string> TubeTypeChoices() {
+  std::vector<std::string> out{""};
+  for (const auto& r : library::BuiltInRatings()) out.push_back(r.name);
+  return out;
+}
+
+void ApplyProtection(App& app, const ProtectionSettings& chosen) {
+  auto& p = app.st.protect;
+  const bool wasOn = p.enabled;
+  p.enabled = chosen.enabled;
+  p.tubeType = chosen.tubeType;
+  p.paMax = chosen.paMax;
+  p.pg2Max = chosen.pg2Max;
+  p.ikMax = chosen.ikMax;
+  p.heaterMax = chosen.heaterMax;
+  // The status bar shows the new limits rather than the last run's count.
+  p.skipped = {};
+  if (wasOn && !p.enabled)
+    app.warn("The tube is no longer protected: nothing keeps it within its ratings until \"Protect the tube\" is ticked again.");
+}
+
+std::string ProtectionStatus(const App& app) {
+  const auto& p = app.st.protect;
+  if (!p.enabled) return "Tube not protected (guard off)";
+  double pmax = 0;
+  if (!ParseNumber(app.ui.Form1.txtPmax.text, pmax) || !std::isfinite(pmax)) pmax = 0;
+  const TubeLimits l = LimitsInForce(p, app.st.meas.intMeasType, pmax);
+  if (!l.guardsPoints()) return "Tube not protected";
+  int skipped = 0;
+  for (int n : p.skipped) skipped += n;
+  if (skipped > 0) return std::to_string(skipped) + (skipped == 1 ? " point" : " points") + " not measured (limits)";
+  auto w = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g", v);
+    return std::string(buf);
+  };
+  std::string s = p.tubeType.empty() ? "Limits:" : "Protected as " + p.tubeType + ":";
+  if (l.paMax > 0) s += " Pa " + w(l.paMax) + " W";
+  if (l.pg2Max > 0) s += " Pg2 " + w(l.pg2Max) + " W";
+  if (l.ikMax > 0) s += " Ik " + w(l.ikMax) + " mA";
+  return s;
+}
 
 }  // namespace kelvaro

@@ -4,6 +4,7 @@
 // Quick Test button.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "measure/heater_supply.h"
 #include "shell/app.h"
@@ -39,6 +40,16 @@ void CommitBox(App& app, const std::string& control);
 // "Quick Test": intQTtype 1 shows the triode window, 2 the pentode window,
 // any other value nothing.
 void CmdQT_Click(App& app);
+
+// Tube protection (the "Tube type" choice and the "Protection" window).
+// The choices of "Tube type": "" (none) first, then the built-in types.
+std::vector<std::string> TubeTypeChoices();
+// Takes over the settings of the "Protection" window. Switching the guard
+// off warns first.
+void ApplyProtection(App& app, const ProtectionSettings& chosen);
+// What the status bar says of the protection: the limits in force, that the
+// tube is not protected, or what the last run left out.
+std::string ProtectionStatus(const App& app);
 
 // Mouse button pressed on the plot at (x, y) in user coordinates: places the
 // cursor (inside the plot square) or removes it (outside), commits the

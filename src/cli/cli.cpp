@@ -5,12 +5,14 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/program_info.h"
 
 namespace kelvaro::cli {
 
 int RunCli(int argc, char** argv, const Frontend& frontend, std::ostream& out, std::ostream& err) {
   CLI::App cli{"The Kelvaro curve tracer from a terminal and from scripts.", "kelvaro-cli"};
   cli.require_subcommand(0, 1);
+  DescribeProgram(cli);
   GlobalOptions g;
   auto* sim = cli.add_flag("--simulator", g.simulator, "the built-in simulated instrument");
   cli.add_option("--sim-tube", g.simTube, "the simulated tube (as kelvaro --simulator --tube=NAME)")->needs(sim);
@@ -35,6 +37,8 @@ int RunCli(int argc, char** argv, const Frontend& frontend, std::ostream& out, s
   } catch (const CLI::CallForHelp& e) {
     return cli.exit(e, out, err);
   } catch (const CLI::CallForAllHelp& e) {
+    return cli.exit(e, out, err);
+  } catch (const CLI::CallForVersion& e) {
     return cli.exit(e, out, err);
   } catch (const CLI::ParseError& e) {
     err << "kelvaro-cli: " << e.what() << "\n" << "Run kelvaro-cli --help for the usage.\n";

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Run by cpack on the staging tree before it packages: every installed
 # changelog template becomes changelog.gz, signed by the maintainer.
-file(GLOB_RECURSE _templates ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/doc/*/changelog.in)
+file(GLOB_RECURSE _templates ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/changelog.in)
+list(FILTER _templates INCLUDE REGEX "/share/doc/[^/]+/changelog.in$")
 foreach(template IN LISTS _templates)
   get_filename_component(_dir ${template} DIRECTORY)
   set(KELVARO_CHANGELOG_MAINTAINER "${CPACK_DEBIAN_PACKAGE_MAINTAINER}")

@@ -18,7 +18,7 @@ std::atomic<bool> gStop{false};
 void OnSignal(int) { gStop = true; }
 
 void Usage(std::ostream& o) {
-  o << "usage: kelvaro-sim [--paced] [--tube=NAME] [--version=N] [--supply=VOLTS] [--tcp=PORT] [--fault=KIND:N:AT]\n"
+  o << "Usage: kelvaro-sim [--paced] [--tube=NAME] [--version=N] [--supply=VOLTS] [--tcp=PORT] [--fault=KIND:N:AT]\n"
        "  --paced          pace every character at 9600 baud (1.04 ms), like the real line\n"
        "  --tube=NAME      simulated tube:";
   for (const auto& t : kelvaro::sim::KnownTubes()) o << ' ' << t.name;

@@ -152,8 +152,8 @@ TEST(Examples, EachShippedSetUpIsWhatItSays) {
        "Triode anode curves (12AX7 section), Va 2 to 300 V, Vg 0 to -3 V"},
       {"triode-transfer", kTypeVgVa, -4, 0, 40, {100, 200, 300}, 200, 6.3, 1, 250, -5,
        "Triode transfer curves (12AX7 section), Vg -4 to 0 V at Va 100, 200 and 300 V"},
-      {"pentode-anode-family", kTypeVaVg, 2, 400, 40, {0, -2, -4, -6, -8, -10, -12}, 250, 6.3, 1, 250, -5,
-       "Pentode anode curves (EL84), Va 2 to 400 V, Vs 250 V, Vg 0 to -12 V"},
+      {"pentode-anode-family", kTypeVaVg, 2, 300, 30, {0, -2, -4, -6, -8, -10, -12}, 250, 6.3, 1, 250, -5,
+       "Pentode anode curves (EL84), Va 2 to 300 V, Vs 250 V, Vg 0 to -12 V"},
       // Quick tests: the preset's test condition, the sweep left at its defaults.
       {"triode-quicktest", kTypeVgVa, -10, 0, 10, {200}, 200, 6.3, 1, 250, -2, "12AX7 (ECC83): Va 250 V, Vg -2 V"},
       {"pentode-quicktest", kTypeVgVa, -10, 0, 10, {200}, 200, 6.3, 2, 250, -7.3,
@@ -184,6 +184,10 @@ TEST(Examples, EachShippedSetUpIsWhatItSays) {
     EXPECT_EQ(pentode ? r.qt.dblQTPVa : r.qt.dblQTTVa1, e.qtVa);
     EXPECT_EQ(pentode ? r.qt.dblQTPVg : r.qt.dblQTTVg, e.qtVg);
     EXPECT_THAT(r.title, HasSubstr(e.titleSays));
+    // The 300 V instrument takes it too.
+    t.app.st.cal.intVersion = 1;
+    SetupRecord onVersion1;
+    EXPECT_TRUE(ReadSetupRecord(t.app, SplitLines(test::ReadFile(file)), onVersion1, problem)) << problem;
   }
   // A new example needs its row here.
   EXPECT_EQ(shipped, described);

@@ -18,7 +18,7 @@ std::atomic<bool> gStop{false};
 void OnSignal(int) { gStop = true; }
 
 void Usage(std::ostream& o) {
-  o << "usage: kelvaro-sim [--paced] [--tube=NAME] [--version=N] [--supply=VOLTS] [--tcp=PORT] [--fault=KIND:N:AT]\n"
+  o << "Usage: kelvaro-sim [--paced] [--tube=NAME] [--version=N] [--supply=VOLTS] [--tcp=PORT] [--fault=KIND:N:AT]\n"
        "  --paced          pace every character at 9600 baud (1.04 ms), like the real line\n"
        "  --tube=NAME      simulated tube:";
   for (const auto& t : kelvaro::sim::KnownTubes()) o << ' ' << t.name;
@@ -30,6 +30,7 @@ void Usage(std::ostream& o) {
        "  --fault=KIND:N:AT  a link fault on the N-th command (counted from 0) at its\n"
        "                   character AT: silence, wrong-echo, cut-result or bad-hex\n"
        "  --version        alone: print the tool's version\n"
+       "  --help           print this help\n"
        "Prints the device to open on the first line, then serves until stopped.\n";
 }
 
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
       }
       version = std::stoi(v);
     } else if (a == "--version") {
-      std::cout << "kelvaro-sim 6.1\n";
+      std::cout << "kelvaro-sim " KELVARO_VERSION "\n";
       return 0;
     } else if (Value(argc, argv, i, "--supply", v)) {
       char* end = nullptr;

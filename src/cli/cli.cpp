@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/program_info.h"
 
 namespace kelvaro::cli {
 namespace {
@@ -54,6 +55,7 @@ int RunCli(int argc, char** argv, const Frontend& frontend, std::ostream& out, s
   cli.require_subcommand(0, 1);
   // --help shows what an option is when it is not given.
   cli.option_defaults()->always_capture_default();
+  DescribeProgram(cli);
   GlobalOptions g;
   auto* sim = cli.add_flag("--simulator", g.simulator, "the built-in simulated instrument");
   cli.add_option("--sim-tube", g.simTube, "the simulated tube (as kelvaro --simulator --tube=NAME)")->needs(sim);
@@ -91,6 +93,8 @@ int RunCli(int argc, char** argv, const Frontend& frontend, std::ostream& out, s
   } catch (const CLI::CallForHelp& e) {
     return cli.exit(e, out, err);
   } catch (const CLI::CallForAllHelp& e) {
+    return cli.exit(e, out, err);
+  } catch (const CLI::CallForVersion& e) {
     return cli.exit(e, out, err);
   } catch (const CLI::ParseError& e) {
     err << "kelvaro-cli: " << e.what() << "\n" << "Run kelvaro-cli --help for the usage.\n";

@@ -12,7 +12,8 @@ namespace kelvaro::cli {
   X(Export)                     \
   X(Fit)                        \
   X(Match)                      \
-  X(Library)
+  X(Library)                    \
+  X(Setup)
 
 #define KELVARO_DECLARE(Name) CommandInfo Name##Command();
 KELVARO_CLI_COMMANDS(KELVARO_DECLARE)

@@ -50,6 +50,11 @@ bool QtSerialPort::open(int portNumber) {
   if (!port_.open(QIODevice::ReadWrite)) {
     error_ = (device_.empty() ? device + " (Com Port " + std::to_string(portNumber) + ")" : device) + ": " +
              port_.errorString().toStdString();
+    // Serial devices belong to the group dialout; a fresh install's user is
+    // not in it.
+    if (port_.error() == QSerialPort::PermissionError)
+      error_ += " (to use serial ports, add yourself to the dialout group: sudo adduser $USER dialout, then log in "
+                "again)";
     port_.clearError();
     return false;
   }

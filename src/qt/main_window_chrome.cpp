@@ -362,19 +362,7 @@ void MainWindow::updateStatus() {
   set(c.supply, app.st.dblVsupMeas > 0 ? QString("Supply %1 V").arg(QString::fromStdString(FieldText(
                                              Decimals(app.st.dblVsupMeas, 2))))
                                        : QString("Supply not measured"));
-  const SweepProgress& p = app.st.progress;
-  QString state = "idle";
-  if (p.phase == SweepProgress::Phase::Heating) {
-    state = QString("heating %1 %").arg(p.heaterPercent);
-  } else if (p.phase == SweepProgress::Phase::Measuring) {
-    state = QString("measuring point %1 of %2").arg(p.pointsDone + 1 > p.pointsTotal ? p.pointsTotal : p.pointsDone + 1)
-                .arg(p.pointsTotal);
-    const std::string left = RemainingText(p.remaining);
-    if (!left.empty()) state += ", " + QString::fromStdString(left);
-  } else if (InMeasurementLoop(app)) {
-    state = "quick test running";
-  }
-  set(c.state, state);
+  set(c.state, QString::fromStdString(StatusStateText(app, c.statusWatch)));
   set(c.lastFile, program_.lastFileSaved.empty()
                       ? QString()
                       : "Saved " + QFileInfo(QString::fromStdString(program_.lastFileSaved)).fileName());

@@ -15,6 +15,7 @@
 
 #include "graph/plot_zoom.h"
 #include "qt/main_window.h"
+#include "windows/main_window_logic.h"
 
 class QPrinter;
 
@@ -61,6 +62,7 @@ struct MainWindow::Chrome {
   std::vector<std::pair<QAction*, QString>> checkActions;
 
   PlotZoom zoom;
+  StatusWatch statusWatch;
   QStringList recent;
   std::unique_ptr<RememberingDialog> dialog;
   int dialogSeen = 0;

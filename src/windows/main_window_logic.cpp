@@ -7,7 +7,9 @@
 
 #include "common/number_text.h"
 #include "graph/draw_picture.h"
+#include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
+#include "measure/sweep_progress.h"
 #include "quicktest/quicktest_window_logic.h"
 
 namespace kelvaro {
@@ -169,5 +171,43 @@ void CommitBox(App& app, const std::string& control) {
 }
 
 void CmdQT_Click(App& app) { ShowQuickTestWindow(app); }
+
+void CmdMeasStart_Asked(App& app) {
+  const auto& st = app.st;
+  if (st.intMeasStat == kReady && !InMeasurementLoop(app) && st.blnCurvesUnsaved &&
+      st.mx.marker(MeasurementMatrix::kLive) > 0 && !app.askDefaultNo(kMeasureOverUnsavedCurves))
+    return;
+  CmdMeasStart_Click(app);
+}
+
+std::string StatusStateText(const App& app, StatusWatch& watch) {
+  const auto& st = app.st;
+  const SweepProgress& p = st.progress;
+  const std::string points = std::to_string(p.pointsDone) + " of " + std::to_string(p.pointsTotal) + " points";
+  if (!InMeasurementLoop(app)) {
+    watch.op = StatusWatch::Op::None;
+    return st.intMeasStat == kIdle ? "heater off" : "heater on, ready";
+  }
+  if (p.phase == SweepProgress::Phase::Heating) {
+    watch.op = StatusWatch::Op::Heater;
+    return "heater ramp " + std::to_string(p.heaterPercent) + " %";
+  }
+  if (p.phase == SweepProgress::Phase::Measuring) {
+    watch.op = StatusWatch::Op::Sweep;
+    std::string s = "heater on, sweep " + points;
+    const std::string left = RemainingText(p.remaining);
+    if (!left.empty()) s += ", " + left;
+    return s;
+  }
+  // The loop is still on after its ramp or sweep ended: finished, or
+  // stopped by Abort or a fault whose message is up.
+  switch (watch.op) {
+    case StatusWatch::Op::Heater: return "heater ramp stopped at " + std::to_string(p.heaterPercent) + " %";
+    case StatusWatch::Op::Sweep:
+      return p.pointsTotal > 0 && p.pointsDone >= p.pointsTotal ? "sweep finished, " + points
+                                                                 : "sweep stopped at " + points;
+    default: return "quick test running";
+  }
+}
 
 }  // namespace kelvaro

@@ -422,21 +422,24 @@ TEST(MainWindowKeys, EscapeStopsASweepFromAnotherWindowAndTheStatusFollows) {
   ASSERT_TRUE(other);
   int points = 0;
   QString during;
+  std::string bar;
   auto draw = h.app().drawPicture;
   h.app().drawPicture = [&](App& a) {
     draw(a);
     if (a.st.intMeasStat != kMeasuring || ++points != 3) return;
     h.program->pushAll();
     during = h.find<QLabel>("lblStatusState")->text();
+    bar = a.ui.Form1.ProgressBar1.text;
     QTest::keyClick(other, Qt::Key_Escape);
   };
   h.click("cmdMeasStart");
   Pump();
-  EXPECT_TRUE(during.startsWith("measuring point ")) << during.toStdString();
-  EXPECT_TRUE(during.contains(" of ")) << during.toStdString();
+  // The same count as the bar's text, with the heater.
+  EXPECT_EQ(bar.substr(0, 5), "3 of ");
+  EXPECT_EQ(during.toStdString().rfind("heater on, sweep " + bar + " points", 0), 0u) << during.toStdString();
   EXPECT_EQ(h.app().st.intMeasStat, kReady);
   EXPECT_LT(points, 10) << "the sweep ran on after Esc";
-  EXPECT_EQ(h.find<QLabel>("lblStatusState")->text(), "idle");
+  EXPECT_EQ(h.find<QLabel>("lblStatusState")->text(), "heater on, ready");
   // Esc while idle is left to the windows (a dialog closes with it).
   EXPECT_TRUE(other->isVisible());
 }

@@ -371,7 +371,8 @@ std::vector<Entry> Library::Entries() {
       e.tube = TubeFrom(q, 0);
       e.id = q.getColumn(5).getInt64();
       e.takenAt = q.getColumn(6).getString();
-      e.what = "sweep, type " + std::to_string(q.getColumn(7).getInt());
+      e.measType = q.getColumn(7).getInt();
+      e.what = "sweep, type " + std::to_string(e.measType);
       e.summary = std::to_string(q.getColumn(8).getInt()) + " points";
       out.push_back(std::move(e));
     }

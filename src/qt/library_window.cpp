@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/library_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -232,7 +234,23 @@ void LibraryWindow::buildMatching(QWidget* page) {
   v->addLayout(form);
 
   result_ = Named<QListWidget>(page, "lstMatch", "Matched sets");
+  result_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   v->addWidget(result_, 1);
+  auto* resultButtons = new QHBoxLayout;
+  auto* copy = Button(page, "cmdMatchCopy", "Copy");
+  auto* exportCsv = Button(page, "cmdMatchExport", "Export CSV");
+  resultButtons->addWidget(copy);
+  resultButtons->addWidget(exportCsv);
+  resultButtons->addStretch(1);
+  v->addLayout(resultButtons);
+  // The whole result as text, for a mail or a note.
+  connect(copy, &QPushButton::clicked, this, [this] {
+    QStringList lines;
+    for (const auto& line : LibraryMatchLines(s_)) lines << Q(line);
+    QApplication::clipboard()->setText(lines.join("\n"));
+  });
+  connect(exportCsv, &QPushButton::clicked, this,
+          [this] { act([this](App& a) { LibraryExportMatchCsv(a, s_); }); });
 
   connect(run, &QPushButton::clicked, this, [this, triode, size, boxes] {
     s_.matchType = S(matchType_->currentText());
@@ -308,7 +326,8 @@ SaveToLibraryDialog::SaveToLibraryDialog(Program& program, QWidget* parent, cons
   type_ = Named<QComboBox>(this, "cboLibraryTubeType", "Tube type");
   type_->setEditable(true);
   for (const auto& t : SaveToLibraryTypes(program.app)) type_->addItem(Q(t));
-  type_->setCurrentText(Q(type.empty() ? type_->itemText(0).toStdString() : type));
+  // The type last used, not merely the first of the list.
+  type_->setCurrentText(Q(type.empty() ? ProposedLibraryType(program.app) : type));
   form->addRow("Tube type:", type_);
   label_ = Named<QLineEdit>(this, "txtLibraryLabel", "Label");
   label_->setText(Q(SuggestLibraryLabel(program.app, S(type_->currentText()))));

@@ -72,7 +72,8 @@ int LibraryTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant LibraryTableModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+  // A cell cut short by its column shows whole as its tool tip.
+  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) return {};
   if (!index.isValid() || index.row() >= static_cast<int>(s_.shown.size())) return {};
   return Q(LibraryCells(s_.entries[s_.shown[index.row()]])[index.column()]);
 }
@@ -136,7 +137,7 @@ void LibraryWindow::buildTable(QWidget* page) {
   table_->setColumnWidth(1, 70);
   table_->setColumnWidth(2, 64);
   table_->setColumnWidth(3, 140);
-  table_->setColumnWidth(4, 130);
+  table_->setColumnWidth(4, 270);  // "sweep: " and the measurement type's name
   v->addWidget(table_, 1);
 
   auto* buttons = new QHBoxLayout;

@@ -27,13 +27,22 @@ void ShowPower(Label& value, Label& unit, double mW, int mWdecimals) {
   }
 }
 
-// A harmonic's power in mW: 2 decimals, and below 1 mW three significant
-// digits down to a nanowatt, so a weak harmonic does not read as "0".
+// A harmonic's power in mW, short enough for its cell: 2 decimals from
+// 1 mW on, three significant digits down to 0.01 mW, and below that three
+// significant digits in exponent form ("4.05e-6"), so a weak harmonic
+// neither reads as "0" nor loses its leading digits to the cell's edge.
 std::string HarmonicPower(double mW) {
   const double a = std::fabs(mW);
-  if (a >= 1 || a < 1e-6 || !std::isfinite(a)) return Fixed(mW, 2);
-  const double scale = std::pow(10.0, 2 - std::floor(std::log10(a)));
-  return FieldText(std::nearbyint(mW * scale) / scale);
+  if (a >= 1 || a == 0 || !std::isfinite(a)) return Fixed(mW, 2);
+  int e = static_cast<int>(std::floor(std::log10(a)));
+  double mantissa = std::nearbyint(mW / std::pow(10.0, e) * 100) / 100;
+  // 9.995e-3 rounds up to the next decade.
+  if (std::fabs(mantissa) >= 10) {
+    ++e;
+    mantissa /= 10;
+  }
+  if (e >= -2) return FieldText(std::nearbyint(mW * std::pow(10.0, 2 - e)) / std::pow(10.0, 2 - e));
+  return FieldText(mantissa) + "e" + std::to_string(e);
 }
 
 struct Field {

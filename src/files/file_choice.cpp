@@ -22,10 +22,18 @@ void Remember(App& app, const std::string& path) {
 
 }  // namespace
 
-std::string WithFilterExtension(const std::string& path, const std::string& filter) {
-  auto bar = filter.find('|');
+std::string WithFilterExtension(const std::string& path, const std::string& filter, int entry) {
+  // The pattern of pair `entry`: the text after its bar, up to the next bar.
+  std::size_t at = 0;
+  for (int i = 0; i < entry && at != std::string::npos; ++i) {
+    at = filter.find('|', at);
+    if (at != std::string::npos) at = filter.find('|', at + 1);
+    if (at != std::string::npos) ++at;
+  }
+  if (entry < 0 || at == std::string::npos) return path;
+  auto bar = filter.find('|', at);
   if (bar == std::string::npos) return path;
-  std::string pattern = filter.substr(bar + 1);
+  std::string pattern = filter.substr(bar + 1, filter.find('|', bar + 1) - (bar + 1));
   pattern = pattern.substr(0, pattern.find(';'));
   if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0 || pattern.find('*', 1) != std::string::npos)
     return path;

@@ -13,8 +13,11 @@ namespace kelvaro {
 std::string ChooseFileToSave(App& app, const std::string& filter);
 std::string ChooseFileToOpen(App& app, const std::string& filter);
 
-// `path` with the extension of the filter's first pattern ("*.kvs") when its
-// file name has none; otherwise (or for a pattern without one) unchanged.
-std::string WithFilterExtension(const std::string& path, const std::string& filter);
+// `path` with the extension of a filter entry's first pattern ("*.kvs") when
+// its file name has none; otherwise (or for a pattern without one)
+// unchanged. `entry` counts the "description|pattern" pairs of a filter of
+// several ("bitmap (*.bmp)|*.bmp|PNG picture (*.png)|*.png": 1 is PNG); one
+// beyond the last gives the path unchanged.
+std::string WithFilterExtension(const std::string& path, const std::string& filter, int entry = 0);
 
 }  // namespace kelvaro

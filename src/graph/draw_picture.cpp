@@ -19,9 +19,14 @@ void EnableAxis(bool on, Label& unit, const YVariable& var, std::initializer_lis
 
 // Y scaling of one axis: 0 Auto, 1 Manual, 2 Track (by the current range
 // list), 3 Copy (Y2 only, done by the caller).
-void ScaleY(App& app, int mode, int row, int col, int rangeIndex, double& min, double& max, int& major) {
+// Auto scaling of a slope trace passes over the cut-off region and stray
+// points of the fit (AutoScaleSlope).
+void ScaleY(App& app, int mode, int var, int row, int col, int rangeIndex, double& min, double& max, int& major) {
   if (mode == 0) {
-    AutoScale(app.st.mx, row, col, max, major);
+    if (var == 4 || var == 5)
+      AutoScaleSlope(app.st.mx, row, col, max, major);
+    else
+      AutoScale(app.st.mx, row, col, max, major);
     min = 0;
   } else if (mode == 2) {
     min = 0;
@@ -168,13 +173,13 @@ void DrawPicture(App& app) {
     UpdateGraphFields(app);
   }
   // 5. and 6.
-  ScaleY(app, g.intY1Scale, y1Row, y1Col, f.cboIaRange.listIndex, g.dblY1min, g.dblY1max, g.intY1major);
+  ScaleY(app, g.intY1Scale, g.intY1Var, y1Row, y1Col, f.cboIaRange.listIndex, g.dblY1min, g.dblY1max, g.intY1major);
   if (g.intY2Scale == 3) {
     g.dblY2min = g.dblY1min;
     g.dblY2max = g.dblY1max;
     g.intY2major = g.intY1major;
   } else {
-    ScaleY(app, g.intY2Scale, y2Row, y2Col, f.cboIsRange.listIndex, g.dblY2min, g.dblY2max, g.intY2major);
+    ScaleY(app, g.intY2Scale, g.intY2Var, y2Row, y2Col, f.cboIsRange.listIndex, g.dblY2min, g.dblY2max, g.intY2major);
   }
   // 7.
   UpdateGraphFields(app);

@@ -45,6 +45,12 @@ struct GraphSettings {
 struct CursorState {
   int intCursorX = 0, intCursorY = 0;
   bool blnCursor = false;
+  // The point of the curve the mark was put on (X value, the curve's value
+  // there, 1 or 2 for its axis), from its first drawing after the click on:
+  // a zoom, a pan or new axis limits keep the mark on that point. Axis 0
+  // until then.
+  double dblCursorV = 0, dblCursorY = 0;
+  int intCursorAxis = 0;
 };
 
 }  // namespace kelvaro

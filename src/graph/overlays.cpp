@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graph/overlays.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "common/number_text.h"
 #include "graph/curves.h"
 #include "graph/plot_scale.h"
+#include "graph/y_variables.h"
+#include "measure/measurement_types.h"
 
 namespace kelvaro {
 namespace {
@@ -56,13 +61,56 @@ void PlotRload2(App& app, double dblXmin, double dblXmax, double dblYmin, double
   c->text(1150, -20, PrintText(d.dblDistRload), font, Ink(app, kGreen));
 }
 
+namespace {
+
+// A value with the decimals its axis resolves: four significant digits of
+// the axis span (Va on 0..300 V as 244.5, Ia on 0..20 mA as 6.60).
+std::string AxisValue(double v, double span) {
+  int decimals = 2;
+  if (std::isfinite(span) && span > 0) decimals = std::clamp(3 - static_cast<int>(std::floor(std::log10(span))), 0, 6);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  std::string out = buf;
+  // "-0.00" reads as a sign error.
+  if (out.find_first_of("123456789") == std::string::npos && out[0] == '-') out.erase(0, 1);
+  return out;
+}
+
+std::string Trimmed(const char* s) {
+  std::string t = s;
+  t.erase(0, t.find_first_not_of(' '));
+  return t;
+}
+
+// "Vg -2 V: Va 244.5 V, Ia 6.60 mA": the curve by its stepping value, then
+// X and the curve's value with their units.
+std::string CursorTip(const App& app, int axisVar, int curve, bool stored, double v, double y, double ySpan) {
+  const auto& g = app.st.graph;
+  const MeasTypeInfo& t = MeasTypeOf(app.st.meas.intMeasType);
+  std::string name;
+  const auto& steps = app.st.meas.dblVar2;
+  if (stored || curve < 1 || curve > static_cast<int>(steps.size())) {
+    name = std::string(stored ? "stored curve " : "curve ") + std::to_string(curve);
+  } else {
+    // The stepping values as the legend prints them; "k" is a ratio.
+    const std::string var2 = t.var2;
+    name = var2 + " " + FieldText(Decimals(steps[curve - 1], 2)) + (var2 == "k" ? "" : " V");
+  }
+  const YVariable& yv = YVariableOf(axisVar);
+  return name + ": " + t.var1 + " " + AxisValue(v, g.dblXmax - g.dblXmin) + " V, " + Trimmed(yv.listText) + " " +
+         AxisValue(y, ySpan) + " " + yv.unit;
+}
+
+int PlotUnits(double v) { return static_cast<int>(RoundToInt(std::clamp(v, -1e6, 1e6))); }
+
+}  // namespace
+
 void PlotCursor(App& app, int intY1Row, int intY1Col, int intY2Row, int intY2Col) {
   PlotCanvas* c = app.sv.canvas;
   if (!c) return;
   const auto& g = app.st.graph;
-  const auto& cur = app.st.cursor;
+  auto& cur = app.st.cursor;
   const auto& mx = app.st.mx;
-  const double v = g.dblXmin + (g.dblXmax - g.dblXmin) * cur.intCursorX / 1000;
   struct Axis {
     int var, row, col;
     double min, max;
@@ -70,10 +118,22 @@ void PlotCursor(App& app, int intY1Row, int intY1Col, int intY2Row, int intY2Col
   };
   const Axis axes[2] = {{g.intY1Var, intY1Row, intY1Col, g.dblY1min, g.dblY1max, "  Y1="},
                         {g.intY2Var, intY2Row, intY2Col, g.dblY2min, g.dblY2max, "  Y2="}};
+  // A mark put on a curve earlier stays on its point: its place in plot
+  // units follows the axes as they are now.
+  const bool anchored = cur.intCursorAxis == 1 || cur.intCursorAxis == 2;
+  if (anchored) {
+    const Axis& a = axes[cur.intCursorAxis - 1];
+    const double ux = (cur.dblCursorV - g.dblXmin) * 1000 / (g.dblXmax - g.dblXmin);
+    const double uy = (cur.dblCursorY - a.min) * 1000 / (a.max - a.min);
+    if (std::isfinite(ux)) cur.intCursorX = PlotUnits(ux);
+    if (std::isfinite(uy) && a.var > 0) cur.intCursorY = PlotUnits(uy);
+  }
+  const double v = anchored ? cur.dblCursorV : g.dblXmin + (g.dblXmax - g.dblXmin) * cur.intCursorX / 1000;
   bool found = false;
   double bestDist = 0, bestH = 0, bestY = 0;
-  const char* bestAxis = "";
-  for (const Axis& a : axes) {
+  int bestAxis = 0, bestCurve = 0;
+  for (int k = 0; k < 2; ++k) {
+    const Axis& a = axes[k];
     if (a.var <= 0 || a.max == a.min) continue;
     const int end = BlockEnd(a.row);
     for (int r = a.row; r + 1 < end && mx.marker(r) >= 1; ++r) {
@@ -89,15 +149,33 @@ void PlotCursor(App& app, int intY1Row, int intY1Col, int intY2Row, int intY2Col
         bestDist = dist;
         bestH = h;
         bestY = y;
-        bestAxis = a.name;
+        bestAxis = k;
+        bestCurve = mx.marker(r);
       }
     }
   }
   if (!found) return;
+  cur.dblCursorV = v;
+  cur.dblCursorY = bestY;
+  cur.intCursorAxis = bestAxis + 1;
+  // Panned or zoomed out of view: nothing drawn until it comes back.
+  if (cur.intCursorX < 0 || cur.intCursorX > 1000 || bestH < 0 || bestH > 1000) return;
+  const Axis& a = axes[bestAxis];
+  // Red, apart from the green grid it stands on.
   c->circle(cur.intCursorX, bestH, 8, kBlack, Ink(app, kRed));
-  MyLine(app, cur.intCursorX, 0, cur.intCursorX, 1000, 2, kGreen);
-  c->text(950, -125, "X= " + PrintText(Decimals(v, 1)) + bestAxis + PrintText(Decimals(bestY, 1)), PlotDefaultFont(),
-          kBlack);
+  MyLine(app, cur.intCursorX, 0, cur.intCursorX, 1000, 2, kRed);
+  const PlotFont font = PlotDefaultFont();
+  c->text(950, -125, "X= " + PrintText(Decimals(v, 1)) + a.name + PrintText(Decimals(bestY, 1)), font, kBlack);
+  // Beside the mark: which curve, and both values with their units. Above
+  // and to the right, or to the left and below where the frame ends.
+  const std::string tip =
+      CursorTip(app, a.var, bestCurve, a.row == MeasurementMatrix::kStored, v, bestY, a.max - a.min);
+  const PlotCanvas::FigureScale k = c->figureScale();
+  const double width = c->textWidth(tip, font);
+  double tx = cur.intCursorX + 15 * k.x, ty = bestH + 70 * k.y;
+  if (width > 0 && tx + width > 1000) tx = cur.intCursorX - 15 * k.x - width;
+  if (ty > 1000) ty = bestH - 20 * k.y;
+  c->text(tx, ty, tip, font, kBlack);
 }
 
 }  // namespace kelvaro

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graph/plot_scale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "common/number_text.h"
 
@@ -46,6 +48,30 @@ void AutoScale(const MeasurementMatrix& mx, int intRow, int intYcol, double& dbl
     double y = mx(r, intYcol);
     if (y > v) v = y;
   }
+  AxisForMaximum(v, dblYmax, intYmajor);
+}
+
+void AutoScaleSlope(const MeasurementMatrix& mx, int intRow, int intYcol, double& dblYmax, int& intYmajor) {
+  const int end = BlockEnd(intRow);
+  double iaMax = 0;
+  for (int r = intRow; r < end && mx.marker(r) >= 1; ++r)
+    if (std::isfinite(mx(r, 1))) iaMax = std::max(iaMax, mx(r, 1));
+  std::vector<double> values;
+  for (int r = intRow; r < end && mx.marker(r) >= 1; ++r) {
+    const double y = mx(r, intYcol);
+    if (mx(r, 1) > 0.02 * iaMax && std::isfinite(y)) values.push_back(y);
+  }
+  double v = 0;
+  if (!values.empty()) {
+    // Nearest rank: the smallest value at or above 98 % of the points.
+    const auto rank = static_cast<std::size_t>(std::ceil(0.98 * static_cast<double>(values.size()))) - 1;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(rank), values.end());
+    v = std::max(0.0, values[rank]);
+  }
+  AxisForMaximum(v, dblYmax, intYmajor);
+}
+
+void AxisForMaximum(double v, double& dblYmax, int& intYmajor) {
   if (v > 1000000) v = 1000000;
   if (!(v >= 0.01)) v = 0.01;
   int e = static_cast<int>(std::floor(std::log10(v)));

@@ -19,6 +19,14 @@ void GetXmajor(double dblXmin, double dblXmax, int& intXmajor);
 // Axis maximum and tick count that hold the largest value of column intYcol
 // in the block starting at intRow (the caller sets the minimum to 0).
 void AutoScale(const MeasurementMatrix& mx, int intRow, int intYcol, double& dblYmax, int& intYmajor);
+// The same for a slope trace of the derived block (dIa/dV, dV/dIa), robust
+// against what the fit does where the tube is cut off: only points whose
+// fitted current is above 2 % of the block's largest count, and of those
+// the axis holds the 98th percentile, so the 1e8 kohm of a flat stretch or
+// a stray end of a polynomial does not flatten the useful range.
+void AutoScaleSlope(const MeasurementMatrix& mx, int intRow, int intYcol, double& dblYmax, int& intYmajor);
+// Axis maximum and tick count for a largest value v (AutoScale's table).
+void AxisForMaximum(double v, double& dblYmax, int& intYmajor);
 
 // First row after the block that starts at `firstRow`: a reader never walks
 // into the next block, even when a full block has no end mark of its own.

@@ -96,6 +96,7 @@ struct Entry {
   Tube tube;
   std::string takenAt;
   std::string what;     // "sweep, type 3" / "quick test, triode"
+  int measType = -1;    // of a measurement: its measurement type (0..12)
   std::string summary;  // a few figures for the table
 };
 

@@ -378,7 +378,8 @@ class PostgresStorage : public Storage {
         e.tube = TubeFrom(r, 0);
         e.id = r[5].as<std::int64_t>();
         e.takenAt = r[6].as<std::string>();
-        e.what = MeasurementWhat(r[7].as<int>());
+        e.measType = r[7].as<int>();
+        e.what = MeasurementWhat(e.measType);
         e.summary = MeasurementSummary(r[8].as<std::int64_t>());
         out.push_back(std::move(e));
       }

@@ -508,7 +508,8 @@ std::vector<Entry> SqliteStorage::Entries() {
       e.tube = TubeFrom(q, 0);
       e.id = q.getColumn(5).getInt64();
       e.takenAt = q.getColumn(6).getString();
-      e.what = MeasurementWhat(q.getColumn(7).getInt());
+      e.measType = q.getColumn(7).getInt();
+      e.what = MeasurementWhat(e.measType);
       e.summary = MeasurementSummary(q.getColumn(8).getInt64());
       out.push_back(std::move(e));
     }

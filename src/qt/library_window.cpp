@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/library_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -77,7 +79,8 @@ int LibraryTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant LibraryTableModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+  // A cell cut short by its column shows whole as its tool tip.
+  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) return {};
   if (!index.isValid() || index.row() >= static_cast<int>(s_.shown.size())) return {};
   return Q(LibraryCells(s_.entries[s_.shown[index.row()]])[index.column()]);
 }
@@ -157,7 +160,7 @@ void LibraryWindow::buildTable(QWidget* page) {
   table_->setColumnWidth(1, 70);
   table_->setColumnWidth(2, 64);
   table_->setColumnWidth(3, 140);
-  table_->setColumnWidth(4, 130);
+  table_->setColumnWidth(4, 270);  // "sweep: " and the measurement type's name
   v->addWidget(table_, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -267,7 +270,23 @@ void LibraryWindow::buildMatching(QWidget* page) {
   connect(matchStop_, &QPushButton::clicked, this, [this] { stopAsked_ = true; });
 
   result_ = Named<QListWidget>(page, "lstMatch", "Matched sets");
+  result_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   v->addWidget(result_, 1);
+  auto* resultButtons = new QHBoxLayout;
+  auto* copy = Button(page, "cmdMatchCopy", "Copy");
+  auto* exportCsv = Button(page, "cmdMatchExport", "Export CSV");
+  resultButtons->addWidget(copy);
+  resultButtons->addWidget(exportCsv);
+  resultButtons->addStretch(1);
+  v->addLayout(resultButtons);
+  // The whole result as text, for a mail or a note.
+  connect(copy, &QPushButton::clicked, this, [this] {
+    QStringList lines;
+    for (const auto& line : LibraryMatchLines(s_)) lines << Q(line);
+    QApplication::clipboard()->setText(lines.join("\n"));
+  });
+  connect(exportCsv, &QPushButton::clicked, this,
+          [this] { act([this](App& a) { LibraryExportMatchCsv(a, s_); }); });
 
   connect(run, &QPushButton::clicked, this, [this, triode, size, boxes] {
     s_.matchType = S(matchType_->currentText());
@@ -464,7 +483,8 @@ SaveToLibraryDialog::SaveToLibraryDialog(Program& program, QWidget* parent, cons
   type_ = Named<QComboBox>(this, "cboLibraryTubeType", "Tube type");
   type_->setEditable(true);
   for (const auto& t : SaveToLibraryTypes(program.app)) type_->addItem(Q(t));
-  type_->setCurrentText(Q(type.empty() ? type_->itemText(0).toStdString() : type));
+  // The type last used, not merely the first of the list.
+  type_->setCurrentText(Q(type.empty() ? ProposedLibraryType(program.app) : type));
   form->addRow("Tube type:", type_);
   label_ = Named<QLineEdit>(this, "txtLibraryLabel", "Label");
   label_->setText(Q(SuggestLibraryLabel(program.app, S(type_->currentText()))));

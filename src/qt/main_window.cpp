@@ -568,7 +568,7 @@ void MainWindow::connectEvents() {
   for (auto* box : findChildren<QLineEdit*>())
     if (CommitKindOf(box->objectName().toStdString()) != CommitKind::None) watchBox(box);
 
-  connectButton("cmdMeasStart", [&app] { CmdMeasStart_Click(app); });
+  connectButton("cmdMeasStart", [&app] { CmdMeasStart_Asked(app); });
   connectButton("cmdMeasStop", [&app] { CmdMeasStop_Click(app); });
   connectButton("ChkVglow", [&app] { ChkVglow_Click(app); });
   connectButton("chkExtVheat", [&app] { ChkExtVheat_Click(app); });

@@ -380,29 +380,7 @@ void MainWindow::updateStatus() {
   set(c.supply, app.st.dblVsupMeas > 0 ? QString("Supply %1 V").arg(QString::fromStdString(FieldText(
                                              Decimals(app.st.dblVsupMeas, 2))))
                                        : QString("Supply not measured"));
-  const SweepProgress& p = app.st.progress;
-  QString state = "idle";
-  if (p.phase == SweepProgress::Phase::Heating) {
-    c.operation = "heater ramp";
-    state = QString("heating %1 %").arg(p.heaterPercent);
-  } else if (p.phase == SweepProgress::Phase::Measuring) {
-    c.operation = "sweep";
-    state = QString("measuring point %1 of %2").arg(p.pointsDone + 1 > p.pointsTotal ? p.pointsTotal : p.pointsDone + 1)
-                .arg(p.pointsTotal);
-    const std::string left = RemainingText(p.remaining);
-    if (!left.empty()) state += ", " + QString::fromStdString(left);
-  } else if (InMeasurementLoop(app)) {
-    // A quick test's button says "Wait!" while it runs; any other loop is the
-    // ramp or the sweep seen last, ending (its last message, a link fault's
-    // included, is up).
-    const bool quick = app.ui.frmQTtriode.cmdTest.caption == "Wait!" || app.ui.frmQTpentode.cmdTest.caption == "Wait!";
-    if (quick) c.operation = "quick test";
-    state = quick ? QString("quick test running")
-                  : c.operation.isEmpty() ? QString("measurement running") : c.operation + " ending";
-  } else {
-    c.operation.clear();
-  }
-  set(c.state, state);
+  set(c.state, QString::fromStdString(StatusStateText(app, c.statusWatch)));
   UpdateProtectionStatus(this, program_);
   set(c.lastFile, program_.lastFileSaved.empty()
                       ? QString()

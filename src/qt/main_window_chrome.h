@@ -15,6 +15,7 @@
 
 #include "graph/plot_zoom.h"
 #include "qt/main_window.h"
+#include "windows/main_window_logic.h"
 
 class QPrinter;
 
@@ -53,7 +54,6 @@ struct MainWindow::Chrome {
   QLabel* instrument = nullptr;
   QLabel* supply = nullptr;
   QLabel* state = nullptr;
-  QString operation;  // the loop the status bar last saw running
   QLabel* lastFile = nullptr;
   QMenu* recentMenu = nullptr;
   QAction* copyPlot = nullptr;
@@ -62,6 +62,7 @@ struct MainWindow::Chrome {
   std::vector<std::pair<QAction*, QString>> checkActions;
 
   PlotZoom zoom;
+  StatusWatch statusWatch;
   QStringList recent;
   std::unique_ptr<RememberingDialog> dialog;
   int dialogSeen = 0;

@@ -2,6 +2,7 @@
 #include "qt/qt_services.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFileDialog>
 #include <QLibrary>
 #include <QMessageBox>
@@ -78,12 +79,21 @@ std::string QtFileDialog::save(const std::string& filter, const std::string& ini
   QFileDialog dialog(Parent(), QString(), Q(initialDir), QtFilter(filter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  // A name typed without extension gets the filter's before the dialog asks
-  // about overwriting, so the question names the file that is written.
-  QString withExt = Q(WithFilterExtension("x", filter));
-  if (withExt.size() > 2) dialog.setDefaultSuffix(withExt.mid(2));
+  // A name typed without extension gets the chosen filter's before the
+  // dialog asks about overwriting, so the question names the file that is
+  // written; the suffix follows the filter as the user changes it.
+  const QStringList filters = QtFilter(filter).split(";;");
+  auto suffixFor = [&filter](int entry) {
+    QString withExt = Q(WithFilterExtension("x", filter, entry));
+    return withExt.size() > 2 ? withExt.mid(2) : QString();
+  };
+  dialog.setDefaultSuffix(suffixFor(0));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters, suffixFor](const QString& f) {
+    dialog.setDefaultSuffix(suffixFor(static_cast<int>(filters.indexOf(f))));
+  });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front().toStdString();
+  const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+  return WithFilterExtension(dialog.selectedFiles().front().toStdString(), filter, std::max(chosen, 0));
 }
 
 std::filesystem::path ToneModulePath(const std::filesystem::path& program) {

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "qt/library_window.h"
 #include "qt/main_window.h"
@@ -393,12 +395,48 @@ void QuickTestWindow::closeEvent(QCloseEvent* e) {
   program_.pushAll();
 }
 
+namespace {
+
+// A quick-test window comes up beside the main window's heater button, not
+// over it: the test needs the heater on, and the window says so.
+QWidget* ClearOfHeaterButton(QWidget* w, QWidget* main) {
+  auto* b = main ? main->findChild<QWidget*>("cmdMeasStart") : nullptr;
+  if (!b || !w) return w;
+  const QRect button = QRect(b->mapToGlobal(QPoint(0, 0)), b->size()).adjusted(-8, -8, 8, 8);
+  const QRect screen = main->screen() ? main->screen()->availableGeometry() : QRect();
+  // Room for the title bar the window manager adds above the window.
+  const QSize size = w->size() + QSize(0, 40);
+  const QPoint tries[] = {{button.right() + 8, button.center().y() - size.height() / 2},
+                          {button.left(), button.bottom() + 8},
+                          {button.left(), button.top() - size.height() - 8}};
+  // The first place on the screen and clear of the button; on a screen too
+  // small for that, the first clear one that starts on the screen.
+  for (bool whole : {true, false}) {
+    for (QPoint at : tries) {
+      if (!screen.isEmpty()) {
+        const int right = whole ? std::max(screen.left(), screen.right() - size.width()) : screen.right();
+        const int bottom = whole ? std::max(screen.top(), screen.bottom() - size.height()) : screen.bottom();
+        at.setX(std::clamp(at.x(), screen.left(), right));
+        at.setY(std::clamp(at.y(), screen.top(), bottom));
+      }
+      if (!QRect(at, size).intersects(button)) {
+        w->move(at + QPoint(0, 40));
+        return w;
+      }
+    }
+  }
+  return w;
+}
+
+}  // namespace
+
 void RegisterQuickTestWindows(Program& program) {
   program.addWindow("frmQTtriode", &program.app.ui.frmQTtriode.window, [](Program& p) -> QWidget* {
-    return new QuickTestWindow(p, QuickTestWindow::Kind::Triode, p.mainWindow());
+    return ClearOfHeaterButton(new QuickTestWindow(p, QuickTestWindow::Kind::Triode, p.mainWindow()), p.mainWindow());
   });
   program.addWindow("frmQTpentode", &program.app.ui.frmQTpentode.window, [](Program& p) -> QWidget* {
-    return new QuickTestWindow(p, QuickTestWindow::Kind::Pentode, p.mainWindow());
+    return ClearOfHeaterButton(new QuickTestWindow(p, QuickTestWindow::Kind::Pentode, p.mainWindow()),
+                               p.mainWindow());
   });
   program.setButtonAction("cmdQT", [&program] {
     ShowQuickTestWindow(program.app);

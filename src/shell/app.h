@@ -82,6 +82,9 @@ struct App {
   std::filesystem::path lastDir;
   // The tube library in use; empty means "kelvaro-library.sqlite" in workDir.
   std::filesystem::path libraryFile;
+  // The tube type last saved to the library or chosen for a quick test:
+  // what "Save to Library" proposes.
+  std::string lastLibraryType;
 
   // Redraw of the plot; start-up points it at DrawPicture. Lower layers call
   // Redraw(app) so they do not depend on the graph code.

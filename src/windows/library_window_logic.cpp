@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -14,6 +15,7 @@
 #include "common/number_text.h"
 #include "common/text_file.h"
 #include "library/tube_presets.h"
+#include "measure/measurement_types.h"
 
 namespace kelvaro {
 
@@ -58,8 +60,13 @@ std::filesystem::path LibraryFile(const App& app) {
   return app.workPath(library::kDefaultLibraryFile);
 }
 
-bool WithLibrary(App& app, const std::function<void(Library&)>& work) {
+bool WithLibrary(App& app, const std::function<void(Library&)>& work, LibraryUse use) {
   auto file = LibraryFile(app);
+  std::error_code ec;
+  // Reading a library file that is not there yet finds nothing and makes no
+  // file; a server is always asked.
+  if (use == LibraryUse::Read && !library::IsServerAddress(file.string()) && !std::filesystem::exists(file, ec))
+    return true;
   try {
     Library lib(file);
     work(lib);
@@ -70,8 +77,14 @@ bool WithLibrary(App& app, const std::function<void(Library&)>& work) {
   }
 }
 
+std::string LibraryEntryText(const Entry& e) {
+  if (e.kind == Entry::Kind::Measurement && e.measType >= 0 && e.measType < kMeasTypeCount)
+    return std::string("sweep: ") + MeasTypeOf(e.measType).caption;
+  return e.what;
+}
+
 std::vector<std::string> LibraryCells(const Entry& e) {
-  return {e.tube.type, e.tube.label, std::to_string(e.tube.sections), e.takenAt, e.what, e.summary};
+  return {e.tube.type, e.tube.label, std::to_string(e.tube.sections), e.takenAt, LibraryEntryText(e), e.summary};
 }
 
 namespace {
@@ -121,7 +134,7 @@ void LibraryApplyView(LibraryWindowState& s) { ApplyView(s, KeyOf(s)); }
 void LibraryRefresh(App& app, LibraryWindowState& s) {
   RowKey keep = KeyOf(s);
   std::vector<Entry> entries;
-  if (WithLibrary(app, [&](Library& lib) { entries = lib.Entries(); })) {
+  if (WithLibrary(app, [&](Library& lib) { entries = lib.Entries(); }, LibraryUse::Read)) {
     // The old rows point into the old entries.
     s.entries = std::move(entries);
     s.shown.clear();
@@ -133,10 +146,13 @@ void LibraryRefresh(App& app, LibraryWindowState& s) {
 std::vector<std::string> LibraryTypes(App& app) {
   std::set<std::string> seen;
   std::vector<std::string> out;
-  WithLibrary(app, [&](Library& lib) {
-    for (const auto& t : lib.Types())
-      if (seen.insert(t).second) out.push_back(t);
-  });
+  WithLibrary(
+      app,
+      [&](Library& lib) {
+        for (const auto& t : lib.Types())
+          if (seen.insert(t).second) out.push_back(t);
+      },
+      LibraryUse::Read);
   return out;
 }
 
@@ -145,7 +161,7 @@ namespace {
 // warning) when the library cannot be read or no longer holds it.
 std::optional<library::Measurement> LoadEntry(App& app, const Entry& e) {
   std::optional<library::Measurement> m;
-  if (!WithLibrary(app, [&](Library& lib) { m = lib.LoadMeasurement(e.id); })) return std::nullopt;
+  if (!WithLibrary(app, [&](Library& lib) { m = lib.LoadMeasurement(e.id); }, LibraryUse::Read)) return std::nullopt;
   if (!m) app.warn("The measurement is no longer in the library.");
   return m;
 }
@@ -184,7 +200,7 @@ bool LibraryDeleteSelected(App& app, LibraryWindowState& s) {
     app.warn("Select an entry in the table first.");
     return false;
   }
-  if (!app.ask("Delete the " + e->what + " of " + Name(*e) + " from " + e->takenAt +
+  if (!app.ask("Delete the " + LibraryEntryText(*e) + " of " + Name(*e) + " from " + e->takenAt +
                " from the library? This cannot be undone."))
     return false;
   auto kind = e->kind;
@@ -203,7 +219,10 @@ bool LibraryExportCsv(App& app, const LibraryWindowState& s) {
   std::string path = app.sv.dialog ? app.sv.dialog->save(kLibraryCsvFilter, app.workDir.string()) : std::string();
   if (path.empty()) return false;
   std::vector<Entry> rows;
-  for (int i : s.shown) rows.push_back(s.entries[i]);
+  for (int i : s.shown) {
+    rows.push_back(s.entries[i]);
+    rows.back().what = LibraryEntryText(rows.back());  // as the table shows it
+  }
   // Labels and notes are the user's text: never a formula in a spreadsheet.
   for (Entry& e : rows)
     for (std::string* t : {&e.tube.type, &e.tube.label, &e.tube.notes, &e.what, &e.summary}) *t = SpreadsheetText(*t);
@@ -299,10 +318,14 @@ void LibraryRunMatch(App& app, LibraryWindowState& s, const std::function<bool(d
   library::MatchOptions options;
   options.timeLimit = s.matchTimeLimit;
   options.progress = progress;
-  s.matched = WithLibrary(app, [&](Library& lib) {
-    s.match = library::MatchLibrary(lib, s.matchType, s.matchKind, s.matchFigures, s.matchSize, s.matchTolerance,
-                                    options);
-  });
+  s.match = {};
+  s.matched = WithLibrary(
+      app,
+      [&](Library& lib) {
+        s.match = library::MatchLibrary(lib, s.matchType, s.matchKind, s.matchFigures, s.matchSize, s.matchTolerance,
+                                        options);
+      },
+      LibraryUse::Read);
 }
 
 std::vector<std::string> LibraryMatchLines(const LibraryWindowState& s) {
@@ -339,23 +362,106 @@ std::vector<std::string> LibraryMatchLines(const LibraryWindowState& s) {
   return out;
 }
 
+namespace {
+
+// RFC 4180: a field with a comma, quote or line break is quoted, its
+// quotes doubled.
+std::string Csv(const std::string& f) {
+  if (f.find_first_of(",\"\r\n") == std::string::npos) return f;
+  std::string q = "\"";
+  for (char c : f) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+// A number as a spreadsheet reads it anywhere: a point for the decimals,
+// full precision.
+std::string CsvNumber(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+}  // namespace
+
+std::string LibraryMatchCsv(const LibraryWindowState& s) {
+  if (!s.matched || s.match.tubes.empty()) return {};
+  const auto& m = s.match;
+  std::string out = "set,spread (%),type,label,section balance (%)";
+  std::size_t values = 0;
+  for (const auto& t : m.tubes) values = std::max(values, t.values.size());
+  const std::size_t figures = s.matchFigures.size();
+  for (std::size_t k = 0; k < values; ++k) {
+    const std::string name = figures ? s.matchFigures[k % figures] : "figure " + std::to_string(k + 1);
+    out += "," + Csv(values > figures && figures ? name + " (section " + std::to_string(k / figures + 1) + ")" : name);
+  }
+  out += "\r\n";
+  auto row = [&](const std::string& set, const std::string& spread, int i) {
+    const auto& t = m.tubes[static_cast<std::size_t>(i)];
+    out += Csv(set) + "," + spread + "," + Csv(t.tube.type) + "," + Csv(t.tube.label) + "," +
+           (t.balance >= 0 ? CsvNumber(t.balance) : std::string());
+    for (std::size_t k = 0; k < values; ++k) out += "," + (k < t.values.size() ? CsvNumber(t.values[k]) : "");
+    out += "\r\n";
+  };
+  int n = 0;
+  for (const auto& set : m.result.sets) {
+    ++n;
+    for (int i : set.members) row(std::to_string(n), CsvNumber(set.spread), i);
+  }
+  for (int i : m.result.leftOver) row("left over", "", i);
+  return out;
+}
+
+bool LibraryExportMatchCsv(App& app, const LibraryWindowState& s) {
+  const std::string csv = LibraryMatchCsv(s);
+  if (csv.empty()) {
+    app.warn("Run a match first: there is no result to export.");
+    return false;
+  }
+  std::string path = app.sv.dialog ? app.sv.dialog->save(kLibraryCsvFilter, app.workDir.string()) : std::string();
+  if (path.empty()) return false;
+  std::string error;
+  if (!WriteFileAtomically(path, csv, error)) {
+    app.warn("The match could not be written to " + path + ": " + error + ".");
+    return false;
+  }
+  return true;
+}
+
 std::vector<std::string> SaveToLibraryTypes(App& app) {
   std::vector<std::string> out;
   std::set<std::string> seen;
-  std::vector<library::Preset> presets;
-  WithLibrary(app, [&](Library& lib) {
-    presets = library::AllPresets(&lib);
-    for (const auto& p : presets)
-      if (seen.insert(p.name).second) out.push_back(p.name);
-    for (const auto& t : lib.Types())
-      if (seen.insert(t).second) out.push_back(t);
-  });
+  std::vector<library::Preset> presets = library::BuiltInPresets();
+  std::vector<std::string> stored;
+  WithLibrary(
+      app,
+      [&](Library& lib) {
+        presets = library::AllPresets(&lib);
+        stored = lib.Types();
+      },
+      LibraryUse::Read);
+  for (const auto& p : presets)
+    if (seen.insert(p.name).second) out.push_back(p.name);
+  for (const auto& t : stored)
+    if (seen.insert(t).second) out.push_back(t);
   return out;
+}
+
+std::string ProposedLibraryType(App& app) {
+  if (!app.lastLibraryType.empty()) return app.lastLibraryType;
+  std::string newest, at;
+  WithLibrary(
+      app,
+      [&](Library& lib) {
+        for (const auto& e : lib.Entries())
+          if (e.takenAt > at) at = e.takenAt, newest = e.tube.type;
+      },
+      LibraryUse::Read);
+  return newest;
 }
 
 std::string SuggestLibraryLabel(App& app, const std::string& type) {
   std::string label = "1";
-  WithLibrary(app, [&](Library& lib) { label = lib.NextLabel(type); });
+  WithLibrary(app, [&](Library& lib) { label = lib.NextLabel(type); }, LibraryUse::Read);
   return label;
 }
 
@@ -365,6 +471,7 @@ template <class Save>
 bool SaveEntry(App& app, const std::string& type, const std::string& label, const char* what, Save&& save) {
   std::int64_t id = 0;
   if (!WithLibrary(app, [&](Library& lib) { id = save(lib); })) return false;
+  app.lastLibraryType = type;
   app.inform("The " + std::string(what) + " has been saved to the library as " + type + " " + label + ".");
   return id > 0;
 }
@@ -400,9 +507,8 @@ bool SaveQuickTestToLibrary(App& app, QuickKind kind, const std::string& type, c
 namespace {
 
 std::vector<library::Preset> Presets(App& app) {
-  std::vector<library::Preset> presets;
-  if (!WithLibrary(app, [&](Library& lib) { presets = library::AllPresets(&lib); }))
-    presets = library::BuiltInPresets();
+  std::vector<library::Preset> presets = library::BuiltInPresets();
+  WithLibrary(app, [&](Library& lib) { presets = library::AllPresets(&lib); }, LibraryUse::Read);
   return presets;
 }
 
@@ -416,6 +522,7 @@ bool ChooseQuickTestPreset(App& app, QuickKind kind, const std::string& type) {
     library::ApplyPresetTriode(app, *p);
   else
     library::ApplyPresetPentode(app, *p);
+  app.lastLibraryType = p->name;
   return true;
 }
 

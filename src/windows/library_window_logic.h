@@ -47,13 +47,19 @@ struct LibraryWindowState {
 std::filesystem::path LibraryFile(const App& app);
 
 // Runs `work` on the open library; a failure shows one message naming the
-// file and returns false.
-bool WithLibrary(App& app, const std::function<void(library::Library&)>& work);
+// file and returns false. Reading a library file that does not exist yet
+// runs nothing and succeeds (there is nothing in it): only a save creates
+// the file.
+enum class LibraryUse { Read, Write };
+bool WithLibrary(App& app, const std::function<void(library::Library&)>& work, LibraryUse use = LibraryUse::Write);
 
 // Reads the table again and applies the filters and sort.
 void LibraryRefresh(App& app, LibraryWindowState& s);
 void LibraryApplyView(LibraryWindowState& s);
 std::vector<std::string> LibraryCells(const library::Entry& e);
+// The Entry column: "sweep: " and the measurement type's name, or the quick
+// test's kind.
+std::string LibraryEntryText(const library::Entry& e);
 // Types for the filter and for matching: presets and the types stored.
 std::vector<std::string> LibraryTypes(App& app);
 
@@ -77,10 +83,19 @@ bool LibraryImportTubeCsv(App& app, const std::string& path, const std::string& 
 bool LibraryImportCsv(App& app, LibraryWindowState& s, const std::string& type, library::QuickKind kind);
 // Lines of the matching result for the window.
 std::vector<std::string> LibraryMatchLines(const LibraryWindowState& s);
+// The matching result as CSV: one row per tube of each set (set number,
+// spread, type, label, section balance, the compared figures), then the
+// tubes left over; "" when nothing was matched.
+std::string LibraryMatchCsv(const LibraryWindowState& s);
+// The same to a file from the save dialog.
+bool LibraryExportMatchCsv(App& app, const LibraryWindowState& s);
 
 // "Save to Library": the type list (presets, then earlier types), and the
 // label suggested for a type (the next free number).
 std::vector<std::string> SaveToLibraryTypes(App& app);
+// The type "Save to Library" proposes: the one last saved or chosen for a
+// quick test, else that of the newest entry in the library, else none.
+std::string ProposedLibraryType(App& app);
 std::string SuggestLibraryLabel(App& app, const std::string& type);
 // Saves the sweep shown in the main window, or the last quick test of that
 // kind; a message says where it went or why not.

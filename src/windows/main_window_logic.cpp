@@ -12,7 +12,9 @@
 #include "library/tube_presets.h"
 #include "measure/tube_guard.h"
 #include "graph/draw_picture.h"
+#include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
+#include "measure/sweep_progress.h"
 #include "quicktest/quicktest_window_logic.h"
 
 namespace kelvaro {
@@ -216,6 +218,50 @@ std::string ProtectionStatus(const App& app) {
   if (l.pg2Max > 0) s += " Pg2 " + w(l.pg2Max) + " W";
   if (l.ikMax > 0) s += " Ik " + w(l.ikMax) + " mA";
   return s;
+}
+
+void CmdMeasStart_Asked(App& app) {
+  const auto& st = app.st;
+  if (st.intMeasStat == kReady && !InMeasurementLoop(app) && st.blnCurvesUnsaved &&
+      st.mx.marker(MeasurementMatrix::kLive) > 0 && !app.askDefaultNo(kMeasureOverUnsavedCurves))
+    return;
+  CmdMeasStart_Click(app);
+}
+
+std::string StatusStateText(const App& app, StatusWatch& watch) {
+  const auto& st = app.st;
+  const SweepProgress& p = st.progress;
+  const std::string points = std::to_string(p.pointsDone) + " of " + std::to_string(p.pointsTotal) + " points";
+  if (!InMeasurementLoop(app)) {
+    watch.op = StatusWatch::Op::None;
+    return st.intMeasStat == kIdle ? "heater off" : "heater on, ready";
+  }
+  if (p.phase == SweepProgress::Phase::Heating) {
+    watch.op = StatusWatch::Op::Heater;
+    return "heater ramp " + std::to_string(p.heaterPercent) + " %";
+  }
+  if (p.phase == SweepProgress::Phase::Measuring) {
+    watch.op = StatusWatch::Op::Sweep;
+    std::string s = "heater on, sweep " + points;
+    const std::string left = RemainingText(p.remaining);
+    if (!left.empty()) s += ", " + left;
+    return s;
+  }
+  // The loop is still on after its ramp or sweep ended: finished, or
+  // stopped by Abort or a fault whose message is up.
+  switch (watch.op) {
+    case StatusWatch::Op::Heater: return "heater ramp stopped at " + std::to_string(p.heaterPercent) + " %";
+    case StatusWatch::Op::Sweep:
+      return p.pointsTotal > 0 && p.pointsDone >= p.pointsTotal ? "sweep finished, " + points
+                                                                 : "sweep stopped at " + points;
+    default: {
+      // A quick test's button says "Wait!" while it runs; any other loop
+      // stopped before its first point.
+      const bool quick =
+          app.ui.frmQTtriode.cmdTest.caption == "Wait!" || app.ui.frmQTpentode.cmdTest.caption == "Wait!";
+      return quick ? "quick test running" : "measurement running";
+    }
+  }
 }
 
 }  // namespace kelvaro

@@ -51,6 +51,22 @@ void ApplyProtection(App& app, const ProtectionSettings& chosen);
 // tube is not protected, or what the last run left out.
 std::string ProtectionStatus(const App& app);
 
+inline constexpr const char* kMeasureOverUnsavedCurves =
+    "The measured curves have not been saved. Measure new curves anyway? The new sweep takes their place.";
+// The click of cmdMeasStart (the button or F5): a sweep about to start over
+// measured curves not yet saved asks first, as Open Setup does; No starts
+// nothing. Every other click goes straight to CmdMeasStart_Click.
+void CmdMeasStart_Asked(App& app);
+
+// The state part of the main window's status bar: whether the heater is on,
+// what runs, and during a sweep the same count as the progress bar's text.
+// The watch remembers what the running loop is, so that a message shown at
+// its end (a link fault) names the sweep or the heater ramp that stopped.
+struct StatusWatch {
+  enum class Op { None, Heater, Sweep } op = Op::None;
+};
+std::string StatusStateText(const App& app, StatusWatch& watch);
+
 // Mouse button pressed on the plot at (x, y) in user coordinates: places the
 // cursor (inside the plot square) or removes it (outside), commits the
 // fields and redraws.

@@ -14,6 +14,8 @@ void PicScreen_MouseDown(App& app, double x, double y) {
   auto& cur = app.st.cursor;
   cur.intCursorX = static_cast<int>(RoundToInt(std::clamp(x, -1e6, 1e6)));
   cur.intCursorY = static_cast<int>(RoundToInt(std::clamp(y, -1e6, 1e6)));
+  // A new place: the mark takes the curve nearest to it at the next drawing.
+  cur.intCursorAxis = 0;
   ProcessFields(app);
   cur.blnCursor = 0 <= cur.intCursorX && cur.intCursorX <= 1000 && 0 <= cur.intCursorY && cur.intCursorY <= 1000;
   Redraw(app);

@@ -107,5 +107,12 @@ TEST_F(LibraryCli, MatchWritesTheSetsAsJson) {
                                   R"("count_proven":true,"stopped":false})"));
 }
 
+
+TEST_F(LibraryCli, MatchOnNoLibraryCreatesNone) {
+  ASSERT_EQ(run({"match", "--type", "12AX7", "--size", "2", "--tolerance", "5"}), 0) << err;
+  EXPECT_EQ(out, "No triode quick tests of 12AX7 in the library.\n");
+  EXPECT_FALSE(std::filesystem::exists(at("kelvaro-library.sqlite"))) << "a read-only match writes nothing";
+}
+
 }  // namespace
 }  // namespace kelvaro::clitest

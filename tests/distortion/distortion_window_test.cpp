@@ -214,5 +214,23 @@ TEST_F(DistWindow, AModelThatIsNotGoodWarns) {
   }
 }
 
+TEST_F(DistWindow, HarmonicPowersKeepTheirLeadingDigitsInAShortCell) {
+  struct Case {
+    double mW;
+    const char* shown;
+  } cases[] = {
+      {1234.5678, "1234.57"}, {1, "1"},         {0.0703, "0.0703"},  {0.0123456, "0.0123"},
+      {0.01, "0.01"},         {0.00999, "9.99e-3"}, {0.009996, "0.01"}, {0.00000405, "4.05e-6"},
+      {4.05e-12, "4.05e-12"}, {0, "0"},
+  };
+  for (const Case& c : cases) {
+    DistortionResults r;
+    r.pwr[5] = c.mW;
+    ShowDistResults(app, r);
+    EXPECT_EQ(u.lblFftPwr[4].caption, c.shown) << c.mW;
+    EXPECT_LE(u.lblFftPwr[4].caption.size(), 8u);
+  }
+}
+
 }  // namespace
 }  // namespace kelvaro

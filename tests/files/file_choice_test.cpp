@@ -21,17 +21,27 @@ TEST(FileChoice, FilterExtensionOnlyForANameWithout) {
   struct Case {
     const char* path;
     const char* filter;
+    int entry;
     const char* out;
   } cases[] = {
-      {"/d/setup1", setup, "/d/setup1.kvs"},
-      {"/d/setup1.kvs", setup, "/d/setup1.kvs"},
-      {"/d/plot1.png", kBitmapFilter, "/d/plot1.png"},  // a chosen extension is kept
-      {"/d/plot1", kBitmapFilter, "/d/plot1.bmp"},
-      {"/d.old/report", "Kelvaro datafile (*.txt)|*.txt", "/d.old/report.txt"},  // a dot in the folder
-      {"/d/any", "all files|*", "/d/any"},
-      {"/d/any", "no pattern", "/d/any"},
+      {"/d/setup1", setup, 0, "/d/setup1.kvs"},
+      {"/d/setup1.kvs", setup, 0, "/d/setup1.kvs"},
+      {"/d/plot1.png", kBitmapFilter, 0, "/d/plot1.png"},  // a chosen extension is kept
+      {"/d/plot1", kBitmapFilter, 0, "/d/plot1.bmp"},
+      {"/d.old/report", "Kelvaro datafile (*.txt)|*.txt", 0, "/d.old/report.txt"},  // a dot in the folder
+      {"/d/any", "all files|*", 0, "/d/any"},
+      {"/d/any", "no pattern", 0, "/d/any"},
+      // The entry chosen of a filter of several.
+      {"/d/plot2", kPlotFileFilter, 0, "/d/plot2.bmp"},
+      {"/d/plot2", kPlotFileFilter, 1, "/d/plot2.png"},
+      {"/d/plot2", kPlotFileFilter, 3, "/d/plot2.pdf"},
+      {"/d/plot2.svg", kPlotFileFilter, 1, "/d/plot2.svg"},  // a typed extension wins
+      {"/d/plot2", kPlotFileFilter, 4, "/d/plot2"},
+      {"/d/plot2", kPlotFileFilter, -1, "/d/plot2"},
+      {"/d/a", "A (*.a;*.b)|*.a;*.b|C|*.c", 1, "/d/a.c"},
   };
-  for (const Case& c : cases) EXPECT_EQ(WithFilterExtension(c.path, c.filter), c.out) << c.path;
+  for (const Case& c : cases)
+    EXPECT_EQ(WithFilterExtension(c.path, c.filter, c.entry), c.out) << c.path << " " << c.entry;
 }
 
 struct Files : ::testing::Test {

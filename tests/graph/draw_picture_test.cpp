@@ -29,6 +29,23 @@ struct PictureFixture : test::PictureFixtureBase {
   }
 };
 
+TEST_F(PictureFixture, AutoScaledSlopeAxisShowsTheUsefulRangeNotTheCutOff) {
+  // Curves 5 V apart: the lowest two stay cut off all the way, where the
+  // fit is flat and dV/dIa runs to 1e8 kohm.
+  test::Family fam;
+  fam.vgStep = -5;
+  test::FillFamily(app, fam);
+  f.cboY2Var.listIndex = 5;
+  f.cboY2Scale.listIndex = 0;
+  DrawPicture(app);
+  DrawPicture(app);  // the fit runs over the X range the first one set
+  EXPECT_LT(g.dblY2max, 10000) << "the axis follows the conducting part of the curves";
+  EXPECT_GT(g.dblY2max, 1);
+  double highest = 0;
+  for (int r = MeasurementMatrix::kDerived; app.st.mx.marker(r) >= 1; ++r) highest = std::max(highest, app.st.mx(r, 3));
+  EXPECT_GT(highest, 1e6) << "the fixture has the cut-off that misled the plain rule";
+}
+
 TEST_F(PictureFixture, NothingBeforeStartUpHasFinished) {
   app.st.blnFormReady = false;
   f.window.visible = false;

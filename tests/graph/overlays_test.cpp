@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 #include "common/number_text.h"
@@ -134,7 +135,15 @@ TEST_F(OverlayFixture, CursorReadsTheNearestCurveAtTheClickedX) {
     return o.kind == Kind::Line && o.style == LineStyle::Dot && o.x1 == 500 && o.x2 == 500;
   });
   ASSERT_NE(cursorLine, t.canvas.ops.end());
-  EXPECT_EQ(cursorLine->rgb, kGreen);
+  EXPECT_EQ(cursorLine->rgb, kRed) << "not the grid's green";
+  // Beside the mark: the curve and both values with units, to the axes'
+  // resolution (X on 0..200 V to 0.1 V, Ia on 0..40 mA to 0.01 mA).
+  char ia[16];
+  std::snprintf(ia, sizeof ia, "%.2f", y);
+  const Op* tip = text(std::string("Vg -2 V: Va 100.0 V, Ia ") + ia + " mA");
+  ASSERT_NE(tip, nullptr);
+  EXPECT_GT(tip->x1, 500);
+  EXPECT_GT(tip->y1, dot.y1);
 }
 
 TEST_F(OverlayFixture, CursorLooksAtY2WhenItIsCloser) {

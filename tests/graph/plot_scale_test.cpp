@@ -88,6 +88,54 @@ TEST(AutoScale, AFullLiveBlockDoesNotRunIntoTheStoredOne) {
   EXPECT_DOUBLE_EQ(max, 3);
 }
 
+TEST(AutoScaleSlope, PassesOverCutOffAndStrayPointsOfTheFit) {
+  // Two fitted curves of 100 points in the derived block: 30 points in
+  // cut-off (Ia 0, a flat fit, hence 1e8 kohm), then 70 with Ia rising to
+  // 10 mA and dV/dIa falling from 95 to 30 kohm; one stray end of the
+  // polynomial at 5000 kohm.
+  MeasurementMatrix mx;
+  const int d = MeasurementMatrix::kDerived;
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < 100; ++i) {
+      const int r = d + c * 100 + i;
+      mx(r, 0) = c + 1;
+      const bool cut = i < 30;
+      mx(r, 1) = cut ? 0.0001 : (i - 29) / 7.0;
+      mx(r, 2) = cut ? 0 : 1.0 / (95 - (i - 30));
+      mx(r, 3) = cut ? 1e8 : 95 - (i - 30) * 65.0 / 69;
+    }
+  mx(d + 199, 3) = 5000;
+  mx(d + 200, 0) = -1;
+  struct Case {
+    const char* what;
+    int col;
+    double max;
+    int ticks;
+  } cases[] = {
+      {"dV/dIa: the useful 30..95 kohm", 3, 100, 10},
+      {"dIa/dV", 2, 0.04, 8},
+  };
+  for (const Case& c : cases) {
+    double max = 0;
+    int ticks = 0;
+    AutoScaleSlope(mx, d, c.col, max, ticks);
+    EXPECT_DOUBLE_EQ(max, c.max) << c.what;
+    EXPECT_EQ(ticks, c.ticks) << c.what;
+  }
+  // The plain rule would take the cut-off's 1e8 and clamp it.
+  double plain = 0;
+  int ticks = 0;
+  AutoScale(mx, d, 3, plain, ticks);
+  EXPECT_DOUBLE_EQ(plain, 1000000);
+  // An empty block, or one with no current anywhere, gives the smallest axis.
+  for (int r = d; r < d + 200; ++r) mx(r, 1) = 0;
+  AutoScaleSlope(mx, d, 3, plain, ticks);
+  EXPECT_DOUBLE_EQ(plain, 0.01);
+  mx(d, 0) = -1;
+  AutoScaleSlope(mx, d, 3, plain, ticks);
+  EXPECT_DOUBLE_EQ(plain, 0.01);
+}
+
 TEST(IntScale, MapsTheRangeAndPinsBeyondTheMargins) {
   struct Case {
     double v;

@@ -15,6 +15,7 @@
 #include "shell/app_state.h"
 #include "support/fakes.h"
 #include "text_layout.h"
+#include "windows/main_window_logic.h"
 
 namespace kelvaro::journey {
 namespace {
@@ -265,8 +266,13 @@ TEST(Journey, OneSessionFromAnEmptyFolderToTheSavedPlot) {
   EXPECT_EQ(j.app().st.intMeasStat, kReady);
   EXPECT_EQ(j.takeMessages(), std::vector<std::string>{});
 
-  auto sweep = [&j](const char* shot) {
+  // A sweep over curves not yet saved (Store does not save them) asks
+  // first; the recorder answers Yes.
+  auto sweep = [&j](const char* shot, bool overUnsaved = false) {
     j.click("cmdMeasStart");
+    if (overUnsaved) {
+      EXPECT_EQ(j.takeMessages(), std::vector<std::string>{kMeasureOverUnsavedCurves});
+    }
     EXPECT_EQ(j.buttonText("cmdMeasStart"), "Measure Curve");
     EXPECT_EQ(j.app().st.intMeasStat, kReady);
     int c = 0, p = 0;
@@ -286,7 +292,7 @@ TEST(Journey, OneSessionFromAnEmptyFolderToTheSavedPlot) {
     for (int c = 0; c < 7; ++c) EXPECT_EQ(j.app().st.mx(1000 + int(r), c), first[r][c]) << r << "," << c;
   j.choose("cboY2Var", "  stored Ia");
   EXPECT_EQ(j.app().st.graph.intY2Var, 6);
-  sweep("journey_sweep2_stored.png");
+  sweep("journey_sweep2_stored.png", true);
   EXPECT_EQ(j.app().st.mx(1000, 1), first[0][1]) << "the sweep leaves the stored block alone";
 
   // The fit on Y1 and its slope on Y2: 100 rows per curve in the derived block.
@@ -359,7 +365,7 @@ TEST(Journey, OneSessionFromAnEmptyFolderToTheSavedPlot) {
 
   // The quick test used the live block: measure the family again for the
   // distortion analysis.
-  sweep("journey_sweep3.png");
+  sweep("journey_sweep3.png", true);
   QImage before = j.program->plotCanvas()->image().copy();  // no load line yet
   j.click("cmdDistortion");
   QWidget* dist = j.form("frmDist");
@@ -537,7 +543,8 @@ TEST(Journey, OneSessionFromAnEmptyFolderToTheSavedPlot) {
   // Every dialog of the session opened in the working directory.
   for (const auto& d : j.dialog.dirs) EXPECT_EQ(fs::path(d), j.dir.path()) << d;
   j.takeMessages();
-  EXPECT_EQ(j.all, (std::vector<std::string>{"A new calibration file has been created", coarse[0]}));
+  EXPECT_EQ(j.all, (std::vector<std::string>{"A new calibration file has been created", kMeasureOverUnsavedCurves,
+                                             kMeasureOverUnsavedCurves, coarse[0]}));
   EXPECT_EQ(test::ReadFile(j.file(kCalFile)), calBytes) << "nobody rewrote the calibration file";
 }
 

@@ -11,6 +11,7 @@
 
 #include "fault_journey.h"
 #include "sim/instrument.h"
+#include "windows/main_window_logic.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Freed blocks wait in the quarantine before reuse; keep it small so the
@@ -69,6 +70,8 @@ TEST(Soak, TwoHundredSweepsAndQuickTestsWithRandomFaults) {
       int st = j.app().st.intMeasStat;
       ASSERT_TRUE(st == kIdle || st == kReady) << "state " << st;
       auto shown = j.msg.texts();
+      // A sweep over the curves before, not saved, asks first (answered Yes).
+      if (op == 0 && !shown.empty() && shown[0] == kMeasureOverUnsavedCurves) shown.erase(shown.begin());
       if (st == kIdle) {
         ++faultsSeen;
         EXPECT_TRUE(inject) << "a fault nobody injected";

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "library/backends.h"
 #include "support/fakes.h"
@@ -67,6 +69,7 @@ struct Stocked {
     library::Measurement m;
     m.curves = {{1, 2.5, 0, 6.3, -1, 100, 150}, {1, 3.5, 0, 6.3, -1, 100, 200}};
     m.setupText = "not a set-up";
+    m.measType = 2;
     library::QuickTest q;
     q.figures = {{1, "Ia", "1.2", "(mA)", "100", 1.2}};
     WithLibrary(app, [&](library::Library& lib) {
@@ -254,6 +257,106 @@ TEST(LibraryWindow, MatchingResultLines) {
 }
 
 KELVARO_ON_EACH_BACK_END(LibraryWindowOn);
+
+TEST(LibraryWindow, EntryColumnNamesTheMeasurementType) {
+  Stocked k;
+  const auto& e = k.s.entries[k.s.shown[k.RowOf(Entry::Kind::Measurement)]];
+  EXPECT_EQ(LibraryCells(e)[4], "sweep: I (Va , Vg) with Vs, Vh constant");
+  EXPECT_EQ(LibraryCells(k.s.entries[k.s.shown[k.RowOf(Entry::Kind::QuickTest)]])[4], "quick test, triode");
+  // The filter finds it by the name, and the exported table says it too.
+  k.s.textFilter = "Va , Vg";
+  LibraryApplyView(k.s);
+  EXPECT_EQ(k.s.shown.size(), 1u);
+  auto path = k.t.dir.path() / "table.csv";
+  k.t.dialog.paths = {path.string()};
+  ASSERT_TRUE(LibraryExportCsv(k.app, k.s));
+  EXPECT_NE(test::ReadFile(path).find("\"sweep: I (Va , Vg) with Vs, Vh constant\""), std::string::npos);
+}
+
+TEST(LibraryWindow, NoFileIsCreatedUntilSomethingIsSaved) {
+  test::TestApp t;
+  App& app = t.app;
+  const auto file = LibraryFile(app);
+  // What the Library window, the quick-test windows and a match read.
+  LibraryWindowState s;
+  LibraryRefresh(app, s);
+  EXPECT_TRUE(s.entries.empty());
+  EXPECT_TRUE(LibraryTypes(app).empty());
+  EXPECT_GE(SaveToLibraryTypes(app).size(), 25u) << "the built-in presets";
+  EXPECT_EQ(SuggestLibraryLabel(app, "12AX7"), "1");
+  EXPECT_FALSE(QuickTestPresetNames(app, QuickKind::Triode).empty());
+  EXPECT_EQ(QuickTestPresetNote(app, "12AX7").substr(0, 5), "ECC83");
+  EXPECT_EQ(ProposedLibraryType(app), "");
+  s.matchType = "12AX7";
+  LibraryRunMatch(app, s);
+  EXPECT_TRUE(s.matched);
+  EXPECT_EQ(LibraryMatchLines(s), std::vector<std::string>{"No triode quick tests of 12AX7 in the library."});
+  EXPECT_TRUE(t.msg.shown.empty()) << t.msg.shown[0].text;
+  EXPECT_FALSE(std::filesystem::exists(file));
+  // The first save makes it.
+  app.st.mx(0, 0) = 1;
+  app.st.mx(0, 6) = 100;
+  app.st.mx(1, 0) = 0;
+  ASSERT_TRUE(SaveSweepToLibrary(app, "6SN7", "1"));
+  EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST(LibraryWindow, SaveToLibraryProposesTheTypeLastUsed) {
+  test::TestApp t;
+  App& app = t.app;
+  app.st.mx(0, 0) = 1;
+  app.st.mx(0, 6) = 100;
+  app.st.mx(1, 0) = 0;
+  ASSERT_TRUE(SaveSweepToLibrary(app, "6SN7", "1"));
+  EXPECT_EQ(ProposedLibraryType(app), "6SN7");
+  ASSERT_TRUE(ChooseQuickTestPreset(app, QuickKind::Pentode, "EL34"));
+  EXPECT_EQ(ProposedLibraryType(app), "EL34") << "the type chosen for the quick test";
+  // A new session: the type of the newest entry in the library.
+  test::TestApp next;
+  next.app.workDir = app.workDir;
+  WithLibrary(next.app, [](library::Library& lib) {
+    library::QuickTest q;
+    q.takenAt = "2099-01-01 00:00:00";
+    lib.SaveQuickTest("EF86", "1", 1, q);
+  });
+  EXPECT_EQ(ProposedLibraryType(next.app), "EF86");
+}
+
+TEST(LibraryWindow, MatchResultAsCsv) {
+  Stocked k;
+  auto& s = k.s;
+  EXPECT_EQ(LibraryMatchCsv(s), "") << "nothing matched yet";
+  WithLibrary(k.app, [](library::Library& lib) {
+    library::QuickTest q;
+    for (auto [label, ia1, ia2] : {std::tuple{"3", 1.22, 1.2}, {"4", 1.21, 1.2}, {"5", 1.9, 1.2}}) {
+      q.figures = {{1, "Ia", "", "(mA)", "", ia1}, {2, "Ia", "", "(mA)", "", ia2}};
+      lib.SaveQuickTest("12AX7", label, 2, q);
+    }
+  });
+  s.matchType = "12AX7";
+  s.matchFigures = {"Ia"};
+  s.matchTolerance = 5;
+  LibraryRunMatch(k.app, s);
+  ASSERT_TRUE(s.matched);
+  ASSERT_EQ(s.match.result.sets.size(), 1u) << LibraryMatchLines(s)[0];
+  const std::string csv = LibraryMatchCsv(s);
+  std::vector<std::string> rows;
+  for (std::size_t at = 0, end; (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2)
+    rows.push_back(csv.substr(at, end - at));
+  ASSERT_EQ(rows.size(), 1 + s.match.tubes.size()) << csv;
+  EXPECT_EQ(rows[0], "set,spread (%),type,label,section balance (%),Ia (section 1),Ia (section 2)");
+  EXPECT_EQ(rows[1].substr(0, 2), "1,");
+  EXPECT_NE(rows[1].find(",12AX7,3,"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[1].find(",1.22,1.2"), std::string::npos) << "full figures, a point for decimals: " << rows[1];
+  EXPECT_NE(rows[2].find(",12AX7,4,"), std::string::npos) << rows[2];
+  EXPECT_EQ(rows.back().substr(0, 11), "left over,,");
+  // Through the save dialog, written whole.
+  auto path = k.t.dir.path() / "match.csv";
+  k.t.dialog.paths = {path.string()};
+  ASSERT_TRUE(LibraryExportMatchCsv(k.app, s));
+  EXPECT_EQ(test::ReadFile(path), csv);
+  EXPECT_EQ(k.t.dialog.filters.back(), kLibraryCsvFilter);
+}
 
 }  // namespace
 }  // namespace kelvaro

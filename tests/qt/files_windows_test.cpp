@@ -5,7 +5,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QImageReader>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,11 +26,12 @@ namespace {
 using test_support::Pump;
 
 struct Files {
-  Files() {
+  // With `realDialog` the program's own file dialog, answered by the test.
+  explicit Files(bool realDialog = false) {
     test_support::Qapp();
     ProgramOptions o;
     o.messages = &msg;
-    o.dialog = &dialog;
+    if (!realDialog) o.dialog = &dialog;
     o.workDir = dir.path();
     program = std::make_unique<Program>(o);
     program->start();
@@ -177,6 +182,54 @@ TEST(FilesWindows, SavePlotAsWritesTheFormatOfTheEndingAtTheChosenSize) {
   EXPECT_NE(f.msg.shown[0].text.find("picture size"), std::string::npos) << f.msg.shown[0].text;
   EXPECT_FALSE(std::filesystem::exists(svg));
   EXPECT_NE(f.program->window("frmSavePlot"), nullptr);
+}
+
+TEST(FilesWindows, SavePlotAsWritesTheChosenFilterUnderABareNameAndATypedEndingWins) {
+  Files f(true);
+  struct Case {
+    const char* filter;
+    const char* typed;
+    const char* written;
+    const char* format;  // as the picture reader tells it; "svg" by its text
+  } cases[] = {
+      {"PNG picture (*.png)", "plot2", "plot2.png", "png"},
+      {"SVG drawing (*.svg)", "plot3", "plot3.svg", "svg"},
+      {"PDF document (*.pdf)", "plot4", "plot4.pdf", "pdf"},
+      {"bitmap (*.bmp)", "plot5", "plot5.bmp", "bmp"},
+      {"PNG picture (*.png)", "plot6.bmp", "plot6.bmp", "bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QWidget* w = f.open("cmdSavePlot", "frmSavePlot");
+    ASSERT_TRUE(w);
+    bool answered = false;
+    // The user picks the filter (the dialog tells of it) and types the name.
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!d) return;
+      d->selectNameFilter(c.filter);
+      emit d->filterSelected(c.filter);
+      d->selectFile(QString::fromStdString((f.dir.path() / c.typed).string()));
+      answered = true;
+      static_cast<QDialog*>(d)->accept();  // as the Save button does
+    });
+    w->findChild<QPushButton*>("cmdSavePlot1")->click();
+    Pump();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(f.msg.shown.empty()) << f.msg.shown[0].text;
+    const auto path = f.dir.path() / c.written;
+    ASSERT_TRUE(std::filesystem::exists(path));
+    if (std::string(c.written) != c.typed) {
+      EXPECT_FALSE(std::filesystem::exists(f.dir.path() / c.typed));
+    }
+    const std::string bytes = test::ReadFile(path);
+    if (std::string(c.format) == "svg")
+      EXPECT_NE(bytes.find("<svg"), std::string::npos);
+    else if (std::string(c.format) == "pdf")
+      EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+    else
+      EXPECT_EQ(QImageReader(QString::fromStdString(path.string())).format().toStdString(), c.format);
+  }
 }
 
 TEST(FilesWindows, SetupButtonsSaveAndOpen) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -33,7 +34,7 @@ void Screenshot(QWidget* w, const char* file) {
 }
 
 // Answers the next modal dialog: sets the type (and label when given) and saves.
-void AnswerSaveDialog(const QString& type, const QString& label, QString* suggested) {
+void AnswerSaveDialog(const QString& type, const QString& label, QString* suggested, QString* proposed = nullptr) {
   QTimer::singleShot(0, [=] {
     auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_TRUE(d);
@@ -41,6 +42,7 @@ void AnswerSaveDialog(const QString& type, const QString& label, QString* sugges
     auto* l = d->findChild<QLineEdit*>("txtLibraryLabel");
     ASSERT_TRUE(t && l);
     EXPECT_EQ(t->accessibleName(), "Tube type");
+    if (proposed) *proposed = t->currentText();
     t->setCurrentText(type);
     if (suggested) *suggested = l->text();
     if (!label.isEmpty()) l->setText(label);
@@ -74,20 +76,27 @@ TEST(LibraryWindowQt, SaveASweepThenBrowseMatchAndOpenIt) {
   EXPECT_TRUE(save->isEnabled());
   EXPECT_EQ(h.find<QPushButton>("cmdLibrary")->text(), "Library");
   Screenshot(h.window(), "main_window_library.png");
+  // The Quick Test window reads the presets: no library file for it.
+  h.program->buttonAction("cmdQT")();
+  Pump();
+  ASSERT_TRUE(h.program->window("frmQTtriode"));
+  EXPECT_FALSE(std::filesystem::exists(h.dir.path() / library::kDefaultLibraryFile));
   h.click("cmdMeasStart");
   h.click("cmdMeasStart");
   ASSERT_EQ(h.app().st.intMeasStat, kReady);
   h.msg.clear();
 
-  QString suggested;
-  AnswerSaveDialog("12AX7", "", &suggested);
+  QString suggested, proposed;
+  AnswerSaveDialog("12AX7", "", &suggested, &proposed);
   h.click(save);
   EXPECT_EQ(suggested, "1");
+  EXPECT_EQ(proposed, "") << "no type used yet, and not merely the first preset";
   ASSERT_EQ(h.msg.shown.size(), 1u);
   EXPECT_EQ(h.msg.shown[0].text, "The measurement has been saved to the library as 12AX7 1.");
-  AnswerSaveDialog("12AX7", "", &suggested);
+  AnswerSaveDialog("12AX7", "", &suggested, &proposed);
   h.click(save);
   EXPECT_EQ(suggested, "2") << "the next free number of the type";
+  EXPECT_EQ(proposed, "12AX7") << "the type last used";
 
   // Quick tests of a box of tubes for the matching view.
   {
@@ -130,6 +139,14 @@ TEST(LibraryWindowQt, SaveASweepThenBrowseMatchAndOpenIt) {
       << result->item(2)->text().toStdString();
   EXPECT_TRUE(result->item(3)->text().startsWith("Left over: 14")) << result->item(3)->text().toStdString();
   Screenshot(w, "library_matching.png");
+  // The result copied as its lines, and exported as CSV.
+  h.click(w->findChild<QPushButton*>("cmdMatchCopy"));
+  EXPECT_EQ(QApplication::clipboard()->text().split("\n").size(), result->count());
+  EXPECT_EQ(QApplication::clipboard()->text().split("\n")[0], result->item(0)->text());
+  const auto csv = h.dir.path() / "match.csv";
+  h.dialog.paths.push_back(csv.string());
+  h.click(w->findChild<QPushButton*>("cmdMatchExport"));
+  EXPECT_EQ(test::ReadFile(csv).substr(0, 4), "set,");
 
   // Open the newest sweep into the main window; it asks nothing else.
   tabs->setCurrentIndex(0);

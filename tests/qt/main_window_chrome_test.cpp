@@ -192,10 +192,16 @@ TEST_F(Zoom, RectangleSwitchesToManualWithItsLimitsAndResetRestores) {
     EXPECT_EQ(g.intXScale, 1);
     EXPECT_EQ(g.intY1Scale, 1);
     EXPECT_EQ(h.find<QComboBox>("cboXScale")->currentIndex(), 1);
-    EXPECT_NEAR(g.dblXmin, x0 + (x1 - x0) / 4, 1e-9);
-    EXPECT_NEAR(g.dblXmax, x0 + (x1 - x0) / 2, 1e-9);
-    EXPECT_NEAR(g.dblY1min, y1max / 2, 1e-9);
-    EXPECT_NEAR(g.dblY1max, y1max, 1e-9);
+    // 75..150 V and 8.75..17.5 mA, widened to whole steps of 10 V and 1 mA.
+    ASSERT_EQ(x0, 0);
+    ASSERT_EQ(x1, 300);
+    ASSERT_EQ(y1max, 17.5);
+    EXPECT_EQ(g.dblXmin, 70);
+    EXPECT_EQ(g.dblXmax, 150);
+    EXPECT_EQ(g.intXmajor, 8);
+    EXPECT_EQ(g.dblY1min, 8);
+    EXPECT_EQ(g.dblY1max, 18);
+    EXPECT_EQ(g.intY1major, 10);
     EXPECT_EQ(h.find<QLineEdit>("txtXmax")->text().toStdString(), FieldText(g.dblXmax));
     EXPECT_FALSE(h.app().st.cursor.blnCursor) << "a zoom drag is not a cursor click";
     h.window()->resetZoom();
@@ -220,9 +226,12 @@ TEST_F(Zoom, WheelZoomsAboutThePointerAndDoubleRightClickRestores) {
   QCoreApplication::sendEvent(plot, &wheel);
   Pump();
   EXPECT_EQ(g.intXScale, 1);
-  // 4/5 of the range, the value under the pointer stays put.
-  EXPECT_NEAR(g.dblXmax - g.dblXmin, 0.8 * (x1 - x0), 1e-9);
-  EXPECT_NEAR((under - g.dblXmin) / (g.dblXmax - g.dblXmin), 0.25, 1e-9);
+  // About 4/5 of the range on readable limits (0..240 becomes 0..250 in
+  // steps of 50); the value under the pointer stays within half a step.
+  EXPECT_EQ(g.dblXmin, 0);
+  EXPECT_EQ(g.dblXmax, 250);
+  EXPECT_EQ(g.intXmajor, 5);
+  EXPECT_NEAR(g.dblXmin + 0.25 * (g.dblXmax - g.dblXmin), under, 25);
   QMouseEvent dbl(QEvent::MouseButtonDblClick, at, plot->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
                   Qt::NoModifier);
   QCoreApplication::sendEvent(plot, &dbl);
@@ -251,7 +260,8 @@ TEST(Pan, MiddleOrShiftDragPansLiveAndLeavesTheCursorWhereItIs) {
     // A plain left click places the cursor on the plot.
     h.click(plot, plot->rect().center());
     ASSERT_TRUE(cursor.blnCursor);
-    const int cx = cursor.intCursorX, cy = cursor.intCursorY;
+    ASSERT_NE(cursor.intCursorAxis, 0) << "the click found a curve";
+    const double cv = cursor.dblCursorV, cy = cursor.dblCursorY;
 
     // Grab the picture and carry it right and down in two steps: the axes
     // follow at every step, towards smaller X and larger Y.
@@ -273,10 +283,12 @@ TEST(Pan, MiddleOrShiftDragPansLiveAndLeavesTheCursorWhereItIs) {
     EXPECT_NEAR(g.dblY1min, y0 + (y1 - y0) / 10, 1e-6);
     EXPECT_EQ(h.find<QComboBox>("cboY1Scale")->currentIndex(), 1);
     EXPECT_EQ(h.find<QLineEdit>("txtXmin")->text().toStdString(), FieldText(g.dblXmin));
-    // The pan neither placed nor moved the cursor.
+    // The pan did not place the cursor anew: its mark moved with the
+    // picture and stays on the point it was put on.
     EXPECT_TRUE(cursor.blnCursor);
-    EXPECT_EQ(cursor.intCursorX, cx);
-    EXPECT_EQ(cursor.intCursorY, cy);
+    EXPECT_EQ(cursor.dblCursorV, cv);
+    EXPECT_EQ(cursor.dblCursorY, cy);
+    EXPECT_EQ(cursor.intCursorX, std::lround((cv - g.dblXmin) * 1000 / (g.dblXmax - g.dblXmin)));
     EXPECT_TRUE(h.msg.shown.empty()) << h.msg.shown[0].text;
     if (button == Qt::MiddleButton) h.screenshot("main_window_panned.png");
     h.window()->resetZoom();
@@ -304,6 +316,32 @@ TEST(Pan, MiddleOrShiftDragPansLiveAndLeavesTheCursorWhereItIs) {
   h.click(plot, QPoint(plot->width() * 3 / 5, plot->height() / 2));
   EXPECT_TRUE(cursor.blnCursor);
   EXPECT_NEAR(cursor.intCursorX, 0.6 * 1500 - 200, 3);
+
+  // Wheel in over the steep part of the curves, put the cursor on one and
+  // carry the picture a little: short labels, the mark on its curve.
+  h.window()->resetZoom();
+  Pump();
+  auto* view = h.window()->plot();
+  auto wheelAt = [&](QPointF u) {
+    const QPointF at((u.x() + 200) * view->width() / 1500.0, (1200 - u.y()) * view->height() / 1400.0);
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &wheel);
+    Pump();
+  };
+  for (int i = 0; i < 3; ++i) wheelAt({950, 50});
+  const QPointF on((780.0 + 200) * view->width() / 1500.0, (1200 - 300.0) * view->height() / 1400.0);
+  h.click(view, on.toPoint());
+  ASSERT_TRUE(cursor.blnCursor);
+  PlotMouse(view, QEvent::MouseButtonPress, {500, 500}, Qt::MiddleButton, Qt::MiddleButton);
+  PlotMouse(view, QEvent::MouseMove, {470, 480}, Qt::NoButton, Qt::MiddleButton);
+  PlotMouse(view, QEvent::MouseButtonRelease, {470, 480}, Qt::MiddleButton, Qt::NoButton);
+  Pump();
+  EXPECT_EQ(g.intXScale, 1);
+  for (const char* box : {"txtXmin", "txtXmax", "txtY1min", "txtY1max"})
+    EXPECT_LE(h.find<QLineEdit>(box)->text().size(), 6) << box << " " << h.find<QLineEdit>(box)->text().toStdString();
+  EXPECT_TRUE(h.msg.shown.empty()) << h.msg.shown[0].text;
+  h.screenshot("main_window_zoomed.png");
 }
 
 std::string Shell(const std::string& command) {
@@ -384,21 +422,24 @@ TEST(MainWindowKeys, EscapeStopsASweepFromAnotherWindowAndTheStatusFollows) {
   ASSERT_TRUE(other);
   int points = 0;
   QString during;
+  std::string bar;
   auto draw = h.app().drawPicture;
   h.app().drawPicture = [&](App& a) {
     draw(a);
     if (a.st.intMeasStat != kMeasuring || ++points != 3) return;
     h.program->pushAll();
     during = h.find<QLabel>("lblStatusState")->text();
+    bar = a.ui.Form1.ProgressBar1.text;
     QTest::keyClick(other, Qt::Key_Escape);
   };
   h.click("cmdMeasStart");
   Pump();
-  EXPECT_TRUE(during.startsWith("measuring point ")) << during.toStdString();
-  EXPECT_TRUE(during.contains(" of ")) << during.toStdString();
+  // The same count as the bar's text, with the heater.
+  EXPECT_EQ(bar.substr(0, 5), "3 of ");
+  EXPECT_EQ(during.toStdString().rfind("heater on, sweep " + bar + " points", 0), 0u) << during.toStdString();
   EXPECT_EQ(h.app().st.intMeasStat, kReady);
   EXPECT_LT(points, 10) << "the sweep ran on after Esc";
-  EXPECT_EQ(h.find<QLabel>("lblStatusState")->text(), "idle");
+  EXPECT_EQ(h.find<QLabel>("lblStatusState")->text(), "heater on, ready");
   // Esc while idle is left to the windows (a dialog closes with it).
   EXPECT_TRUE(other->isVisible());
 }

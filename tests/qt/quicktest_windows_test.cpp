@@ -147,6 +147,20 @@ TEST(QuickTestWindows, TestOnTheSimulatorThenSwitchToPentode) {
   EXPECT_NE(In<QLabel>(t, "lblIa1")->text(), "- - -");
 }
 
+TEST(QuickTestWindows, OpenClearOfTheHeaterButtonTheyAskFor) {
+  for (int type : {1, 2}) {
+    SCOPED_TRACE(type);
+    Harness h;
+    h.app().st.qt.intQTtype = type;
+    QWidget* t = OpenQuickTest(h);
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->isVisible());
+    auto* button = h.find<QWidget>("cmdMeasStart");
+    const QRect b(button->mapToGlobal(QPoint(0, 0)), button->size());
+    EXPECT_FALSE(t->frameGeometry().intersects(b)) << "the window covers the heater button";
+  }
+}
+
 TEST(QuickTestWindows, TestWithTheHeaterOffOnlyWarns) {
   Harness h;
   QWidget* t = OpenQuickTest(h);

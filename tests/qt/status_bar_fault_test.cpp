@@ -38,8 +38,8 @@ TEST(StatusBar, ALinkFaultNamesTheOperationThatFailed) {
     const char* status;
   };
   const Case cases[] = {
-      {"sweep", true, 4, "sweep ending"},
-      {"heater ramp", false, 4, "heater ramp ending"},
+      {"sweep", true, 4, "sweep stopped at "},
+      {"heater ramp", false, 4, "heater ramp stopped at "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -55,9 +55,10 @@ TEST(StatusBar, ALinkFaultNamesTheOperationThatFailed) {
     h.click("cmdMeasStart");
     ASSERT_FALSE(spy.seen.empty());
     const std::string last = spy.seen.back();
-    EXPECT_EQ(last, "Fix Connection with Kelvaro and Restart Measurement | " + std::string(c.status));
+    const std::string expected = "Fix Connection with Kelvaro and Restart Measurement | " + std::string(c.status);
+    EXPECT_EQ(last.substr(0, expected.size()), expected);
     EXPECT_EQ(last.find("quick test"), std::string::npos) << last;
-    EXPECT_EQ(h.find<QLabel>("lblStatusState")->text(), "idle");
+    EXPECT_EQ(h.find<QLabel>("lblStatusState")->text().toStdString(), "heater off");
   }
 }
 

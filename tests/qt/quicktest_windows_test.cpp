@@ -120,6 +120,11 @@ TEST(QuickTestWindows, TestOnTheSimulatorThenSwitchToPentode) {
   EXPECT_NE(In<QLabel>(t, "lblIa1")->text(), "- - -");
   EXPECT_NE(In<QLabel>(t, "lblMu2")->text(), "- - -");
   EXPECT_GT(In<QProgressBar>(t, "ProgressBar1")->value(), 0);
+  // The verdict in words beside each graded figure and for the tube.
+  const QString verdict = In<QLabel>(t, "lblVerdict")->text();
+  EXPECT_TRUE(verdict == "PASS" || verdict == "FAIL") << verdict.toStdString();
+  EXPECT_EQ(In<QLabel>(t, "lblVerdict")->text().toStdString(), h.app().ui.frmQTtriode.lblVerdict.caption);
+  EXPECT_FALSE(In<QLabel>(t, "lblGm1Pass")->text().isEmpty());
   Screenshot(t, "quicktest_triode.png");
 
   h.click(In<QCheckBox>(t, "chkPentode"));

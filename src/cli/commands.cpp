@@ -11,7 +11,8 @@ namespace kelvaro::cli {
   X(Distortion)                 \
   X(Export)                     \
   X(Fit)                        \
-  X(Match)
+  X(Match)                      \
+  X(Lot)
 
 #define KELVARO_DECLARE(Name) CommandInfo Name##Command();
 KELVARO_CLI_COMMANDS(KELVARO_DECLARE)

@@ -222,3 +222,29 @@ TEST(LotRun, UnknownTypeAndLinkFaultEndCleanly) {
 
 }  // namespace
 }  // namespace kelvaro
+
+namespace kelvaro {
+namespace {
+
+// A sweep lot: each tube's curves saved as a measurement, not graded.
+TEST(LotRun, SweepLotSavesMeasurements) {
+  LotRig r;
+  LotPlan p = Plan(2);
+  p.test = LotTest::Sweep;
+  LotRun lot = r.make(p);
+  ASSERT_TRUE(lot.start());
+  lot.answer(LotAnswer::Next);
+  lot.answer(LotAnswer::Next);
+  ASSERT_TRUE(lot.finished());
+  ASSERT_EQ(lot.tubes().size(), 2u) << lot.failure();
+  EXPECT_FALSE(lot.tubes()[0].verdict.graded);
+  EXPECT_TRUE(lot.allPassed());
+  int measurements = 0;
+  WithLibrary(r.app, [&](library::Library& lib) {
+    for (const auto& e : lib.Entries()) measurements += e.kind == library::Entry::Kind::Measurement;
+  });
+  EXPECT_EQ(measurements, 2);
+}
+
+}  // namespace
+}  // namespace kelvaro

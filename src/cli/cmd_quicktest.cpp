@@ -123,6 +123,9 @@ class QuickTest : public Command {
         "--report", report_, "write the report as \"Report\" does (anew unless the set-up ticks \"Append\")");
     sub.add_flag("--append", append_, "add the report to the end of the --report file")->needs(report);
     sub.add_flag("--json", json_, "print every figure as JSON instead of the report");
+    sub.add_option("--tolerance", tolerance_,
+                   "the verdict's tolerance in % of nominal for every figure (default: Ia, gm, mu 20 %, Ra, Is 30 %)")
+        ->check(CLI::Range(0.0, 100.0));
     sub.add_flag("--heater-already-on", heaterOn_, "skip the heater ramp (the tube is warm)");
     library_.define(sub, true);
   }
@@ -137,6 +140,7 @@ class QuickTest : public Command {
     // The main window's "Quick Test" opens the window of the chosen type.
     app.st.qt.intQTtype = triode_ ? 1 : 2;
     ShowQuickTestWindow(app);
+    if (tolerance_ >= 0) (triode_ ? app.ui.frmQTtriode.tol : app.ui.frmQTpentode.tol).setAll(tolerance_);
     s.messages.clear();
     if (triode_)
       QTTCmdTest_Click(app);
@@ -172,6 +176,7 @@ class QuickTest : public Command {
  private:
   std::string setup_, report_;
   bool triode_ = false, pentode_ = false, json_ = false, heaterOn_ = false, append_ = false;
+  double tolerance_ = -1;
   LibraryOptions library_;
 };
 

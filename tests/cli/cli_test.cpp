@@ -149,6 +149,18 @@ TEST_F(CliTest, QuickTestReportsAsTheWindowDoes) {
     EXPECT_EQ(j["pass"].get<bool>(), j["verdict"] == "PASS");
     EXPECT_EQ(j["reasons"].empty(), j["pass"].get<bool>());
     EXPECT_TRUE(j["tube_type"].is_null());
+    // Every figure within 100 % of nominal passes but one out of range.
+    auto wide = args;
+    wide.insert(wide.end(), {"--tolerance", "100"});
+    ASSERT_EQ(cli(wide).rc, 0);
+    auto w = nlohmann::json::parse(cli(wide).out);
+    EXPECT_EQ(w["tolerance_percent"]["Ia"], 100);
+    for (const auto& [name, ok] : w["sections"][0]["pass"].items()) {
+      const auto& p = w["sections"][0]["percent"][name];
+      if (p.is_number()) {
+        EXPECT_EQ(ok.get<bool>(), p.get<double>() <= 200) << name;
+      }
+    }
     EXPECT_GT(s0["Ia_mA"].get<double>(), 0);
   }
 }

@@ -97,7 +97,7 @@ bool LotRun::start() {
 std::string LotRun::prompt() const {
   if (finished_ || !started_) return {};
   std::string of = plan_.count > 0 ? " of " + std::to_string(plan_.count) : std::string();
-  std::string before = tubes_.empty() ? std::string() : "Remove " + tubes_.back().label + ". ";
+  std::string before = justSaved_.empty() ? std::string() : "Remove " + justSaved_ + ". ";
   return before + "Insert tube " + std::to_string(position_) + of + " (" + plan_.type +
          ") and press Enter; s skips it, q finishes the lot.";
 }
@@ -147,6 +147,7 @@ void LotRun::answer(LotAnswer a) {
   // "Next tube") are not for this prompt.
   if (finished_ || !started_ || InMeasurementLoop(app_)) return;
   note_.clear();
+  justSaved_.clear();
   if (a == LotAnswer::Finish) {
     finish();
     return;
@@ -168,6 +169,7 @@ void LotRun::answer(LotAnswer a) {
         t.position = position_;
         if (save(t)) {
           note_ = t.label + ": " + (t.verdict.graded ? VerdictText(t.verdict) : std::string("saved"));
+          justSaved_ = t.label;
           tubes_.push_back(std::move(t));
         }
       }

@@ -112,6 +112,7 @@ class LotRun {
   int skipped_ = 0, empty_ = 0;
   bool started_ = false, finished_ = false, stopped_ = false;
   std::string failure_, note_;
+  std::string justSaved_;  // the tube to take out before the next goes in
   LotSets sets_;
 };
 

@@ -79,6 +79,10 @@ TEST(LotRun, AnswersEmptySocketsAndStopKeepWhatWasDone) {
                                 " (12AX7) and press Enter; s skips it, q finishes the lot.");
     for (char a : c.answers) {
       ASSERT_FALSE(lot.finished()) << a;
+      // The tube just measured comes out first; after an empty socket or a
+      // skip there is nothing to take out.
+      const bool afterTube = !lot.note().empty() && lot.note().find(": ") != std::string::npos;
+      EXPECT_EQ(lot.prompt().rfind("Remove ", 0) == 0, afterTube) << lot.prompt();
       if (a == 'x') lot.stop();
       else lot.answer(a == 'n' ? LotAnswer::Next : a == 's' ? LotAnswer::Skip : LotAnswer::Finish);
     }

@@ -99,7 +99,7 @@ std::size_t ExpectReportAt(const std::string& text, std::size_t at, const std::s
   EXPECT_EQ(stamp.find('\n'), std::string::npos) << stamp;
   EXPECT_EQ(text.substr(head, expected.size()), expected);
   std::size_t end = head + expected.size();
-  // After the described lines: the tube, its heater and the verdict, up to
+  // After the usual lines: the tube, its heater and the verdict, up to
   // a line with one blank.
   EXPECT_EQ(text.compare(end, 11, "Tube type: "), 0) << text.substr(end, 40);
   std::size_t blank = text.find("\r\n \r\n", end);

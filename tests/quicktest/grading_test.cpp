@@ -165,7 +165,7 @@ TEST(QuickTestVerdict, ReportNamesTheTubeAfterTheDescribedLines) {
       " \r\n";
   ASSERT_GT(r.size(), tail.size());
   EXPECT_EQ(r.substr(r.size() - tail.size()), tail);
-  // The described lines keep their places: line 31 is the first added one.
+  // The usual lines keep their places: line 31 is the first added one.
   int lines = 0;
   for (std::size_t i = 0; i + 1 < r.size() - tail.size(); ++i) lines += r.compare(i, 2, "\r\n") == 0;
   EXPECT_EQ(lines, 30);

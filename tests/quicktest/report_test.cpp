@@ -33,16 +33,16 @@ void FillTriode(FrmQTtriodeControls& w) {
   w.lblMu2.caption = "N.A."; w.lblMu2Proc.caption = "---";
 }
 
-// The described lines come first, byte for byte; the tube and its verdict
+// The usual lines come first, byte for byte; the tube and its verdict
 // follow them.
 TEST(TriodeReport, MatchesTheExpectedFileByteForByte) {
   FrmQTtriodeControls w;
   FillTriode(w);
-  const std::string described = test::ReadFile(kData / "triode_report.txt");
+  const std::string usual = test::ReadFile(kData / "triode_report.txt");
   const std::string report = ComposeTriodeReport(w, "2024-01-02 03:04:05");
-  ASSERT_GT(report.size(), described.size());
-  EXPECT_EQ(report.substr(0, described.size()), described);
-  EXPECT_EQ(report.substr(described.size()),
+  ASSERT_GT(report.size(), usual.size());
+  EXPECT_EQ(report.substr(0, usual.size()), usual);
+  EXPECT_EQ(report.substr(usual.size()),
             "Tube type: \r\nLabel    : \r\nVh       : - - - (V)\r\nVerdict  : - - -\r\n \r\n");
 }
 

@@ -137,7 +137,8 @@ TEST_F(LotCli, EmptySocketSkipAndFinish) {
 TEST_F(LotCli, TableCsvAndUsageErrors) {
   const std::string lib = at("t.sqlite").string();
   EXPECT_EQ(run({"--simulator", "lot", "--type", "EL84", "--quicktest", "--count", "2", "--library", lib,
-                 "--label-prefix", "P", "--tolerance", "100", "--report", at("r.csv").string()},
+                 "--label-prefix", "P", "--tolerance", "100", "--report", at("r.csv").string(), "--labels",
+                 at("labels.pdf").string()},
                 "\n\n"),
             0)
       << err;
@@ -149,6 +150,12 @@ TEST_F(LotCli, TableCsvAndUsageErrors) {
   EXPECT_EQ(csv.substr(0, 34), "type,label,date,verdict,Ia (mA),Ia");
   EXPECT_NE(csv.find("\r\nEL84,P2,"), std::string::npos);
   EXPECT_NE(csv.find(",PASS,"), std::string::npos);
+  // The labels alone: one small label per tube, no table.
+  const std::string labels = PdfText(at("labels.pdf"));
+  EXPECT_NE(labels.find("P1"), std::string::npos) << labels;
+  EXPECT_NE(labels.find("P2"), std::string::npos);
+  EXPECT_NE(labels.find("EL84"), std::string::npos);
+  EXPECT_EQ(labels.find("Matched sets"), std::string::npos);
 
   EXPECT_EQ(run({"--simulator", "lot", "--type", "NOSUCH", "--quicktest", "--library", lib}, "\n"), 3);
   EXPECT_EQ(run({"--simulator", "lot", "--type", "12AX7", "--library", lib}, "\n"), 1) << "no test chosen";

@@ -10,6 +10,7 @@
 
 #include "cli/cli.h"
 #include "cli/terminal_text.h"
+#include "qt/lot_report_pdf.h"
 #include "qt/plot_export.h"
 #include "qt/serial_port.h"
 
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
   };
   f.savePlot = [](kelvaro::App& app, const std::string& path, int width, int height, std::string& error) {
     return kelvaro::qt::ExportPlot(app, path, QSize(width, height), error);
+  };
+  f.writeLotPdf = [](const kelvaro::LotReport& r, const std::string& path, bool table, std::string& error) {
+    return kelvaro::qt::WriteLotPdf(r, path, table, error);
   };
   f.plotFormats = {".png", ".svg", ".pdf", ".bmp"};
   const QSize size = kelvaro::qt::DefaultPlotSize();

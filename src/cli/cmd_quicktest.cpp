@@ -10,6 +10,7 @@
 #include "cli/session.h"
 #include "cli/terminal_text.h"
 #include "common/number_text.h"
+#include "quicktest/quicktest_analysis.h"
 #include "quicktest/quicktest_report.h"
 #include "quicktest/quicktest_window_logic.h"
 
@@ -18,66 +19,98 @@ namespace {
 
 using nlohmann::json;
 
-// A figure as the window shows it; null for "- - -", "> 1M", "N.A." and the like.
-json Figure(const Label& value) {
-  double v = 0;
-  return ParseNumber(value.caption, v) ? json(v) : json(nullptr);
+// A figure at full precision; null when out of range or not measured.
+json Value(const QuickTestResult& r, int section, const char* name) {
+  const QTFigure* f = r.find(section, name);
+  return f && f->value ? json(*f->value) : json(nullptr);
 }
 
-// A figure whose unit label says ohm or kohm, in kohm.
-json Kohm(const Label& value, const Label& unit) {
-  json v = Figure(value);
-  if (v.is_number() && unit.caption == "(ohm)") v = v.get<double>() / 1000;
-  return v;
+// Percent of nominal at full precision; null without a nominal value.
+json Percent(const QuickTestResult& r, int section, const char* name) {
+  const QTFigure* f = r.find(section, name);
+  return f && f->value && f->nominal >= 0.01 ? json(*f->value / f->nominal * 100) : json(nullptr);
 }
 
-// A figure whose unit label says mA/V or uA/V, in mA/V.
-json MaPerV(const Label& value, const Label& unit) {
-  json v = Figure(value);
-  if (v.is_number() && unit.caption == "(uA/V)") v = v.get<double>() / 1000;
-  return v;
+json Nominal(const QuickTestResult& r, int section, const char* name) {
+  const QTFigure* f = r.find(section, name);
+  return f && f->nominal >= 0.01 ? json(f->nominal) : json(nullptr);
 }
 
-json TriodeSection(const Label& va, const Label& ia, const Label& iaProc, const Label& ra, const Label& raUnit,
-                   const Label& raProc, const Label& gm, const Label& gmUnit, const Label& gmProc, const Label& mu,
-                   const Label& muProc) {
-  return {{"Va_v", Figure(va)},
-          {"Ia_mA", Figure(ia)},
-          {"Ra_kohm", Kohm(ra, raUnit)},
-          {"gm_mA_per_V", MaPerV(gm, gmUnit)},
-          {"mu", Figure(mu)},
-          {"percent", {{"Ia", Figure(iaProc)}, {"Ra", Figure(raProc)}, {"gm", Figure(gmProc)}, {"mu", Figure(muProc)}}}};
+// true or false for a graded figure, null for one that was not graded.
+json Pass(const QuickTestVerdict& v, int section, const char* name) {
+  const QTFigureVerdict* f = v.find(section, name);
+  return f ? json(f->pass) : json(nullptr);
+}
+
+json Graded(const QuickTestResult& r, const QuickTestVerdict& v, int section, std::initializer_list<const char*> names,
+            const char* key) {
+  json j = json::object();
+  for (const char* n : names) {
+    if (std::string(key) == "percent") j[n] = Percent(r, section, n);
+    else if (std::string(key) == "nominal") j[n] = Nominal(r, section, n);
+    else j[n] = Pass(v, section, n);
+  }
+  return j;
+}
+
+json TriodeSection(const QuickTestResult& r, const QuickTestVerdict& v, int s) {
+  const auto names = {"Ia", "Ra", "gm", "mu"};
+  return {{"Va_v", Value(r, s, "Va")},
+          {"Ia_mA", Value(r, s, "Ia")},
+          {"Ra_kohm", Value(r, s, "Ra")},
+          {"gm_mA_per_V", Value(r, s, "gm")},
+          {"mu", Value(r, s, "mu")},
+          {"percent", Graded(r, v, s, names, "percent")},
+          {"nominal", Graded(r, v, s, names, "nominal")},
+          {"pass", Graded(r, v, s, names, "pass")}};
+}
+
+json Verdict(const QuickTestVerdict& v, const std::string& tubeType, const std::string& label, double vf) {
+  return {{"tube_type", tubeType.empty() ? json(nullptr) : json(tubeType)},
+          {"label", label.empty() ? json(nullptr) : json(label)},
+          {"vh_v", vf},
+          {"verdict", v.graded ? json(VerdictText(v)) : json(nullptr)},
+          {"pass", v.graded ? json(v.pass) : json(nullptr)},
+          {"reasons", v.reasons}};
+}
+
+json Tolerances(const QTTolerances& t, bool pentode) {
+  json j = {{"Ia", t.ia}, {"Ra", t.ra}, {"gm", t.gm}, {"mu", t.mu}};
+  if (pentode) j["Is"] = t.is;
+  return j;
 }
 
 json TriodeJson(const FrmQTtriodeControls& w) {
-  return {{"type", "triode"},
-          {"sections",
-           {TriodeSection(w.lblVa1, w.lblIa1, w.lblIa1Proc, w.lblVa1Ia1, w.lblVa1Ia1ohm, w.lblRa1Proc, w.lblIa1Vg,
-                          w.lblIa1VgmA, w.lblGm1Proc, w.lblMu1, w.lblMu1Proc),
-            TriodeSection(w.lblVa2, w.lblIa2, w.lblIa2Proc, w.lblVa2Ia2, w.lblVa2Ia2ohm, w.lblRa2Proc, w.lblIa2Vg,
-                          w.lblIa2VgmA, w.lblGm2Proc, w.lblMu2, w.lblMu2Proc)}}};
+  const auto v = TriodeVerdict(w);
+  json j = {{"type", "triode"},
+            {"sections", {TriodeSection(w.result, v, 1), TriodeSection(w.result, v, 2)}},
+            {"tolerance_percent", Tolerances(w.tol, false)}};
+  j.update(Verdict(v, w.strType, w.strLabel, w.result.vf));
+  return j;
 }
 
 json PentodeJson(const FrmQTpentodeControls& w) {
-  json s = {{"Va_v", Figure(w.lblVa)},
-            {"Vs_v", Figure(w.lblVs)},
-            {"Ia_mA", Figure(w.lblIa)},
-            {"Is_mA", Figure(w.lblIs)},
-            {"Ra_kohm", Kohm(w.lblVaIa, w.lblVaIaohm)},
-            {"gm_mA_per_V", MaPerV(w.lblIaVg, w.lblIaVgmA)},
-            {"gm1_mA_per_V", MaPerV(w.lblIaVs, w.lblIaVsmA)},
-            {"mu", Figure(w.lblMu1)},
-            {"gms_mA_per_V", MaPerV(w.lblIsVg, w.lblIsVgmA)},
-            {"Rs_kohm", Kohm(w.lblVsIs, w.lblVsIsohm)},
-            {"mu2", Figure(w.lblMu2)},
-            {"gm2_mA_per_V", MaPerV(w.lblIsVa, w.lblIsVamA)},
-            {"percent",
-             {{"Ia", Figure(w.lblIaProc)},
-              {"Is", Figure(w.lblIsProc)},
-              {"Ra", Figure(w.lblRaProc)},
-              {"gm", Figure(w.lblGmProc)},
-              {"mu", Figure(w.lblMuProc)}}}};
-  return {{"type", "pentode"}, {"sections", json::array({s})}};
+  const auto& r = w.result;
+  const auto v = PentodeVerdict(w);
+  const auto names = {"Ia", "Is", "Ra", "gm", "mu"};
+  json s = {{"Va_v", Value(r, 1, "Va")},
+            {"Vs_v", Value(r, 1, "Vs")},
+            {"Ia_mA", Value(r, 1, "Ia")},
+            {"Is_mA", Value(r, 1, "Is")},
+            {"Ra_kohm", Value(r, 1, "Ra")},
+            {"gm_mA_per_V", Value(r, 1, "gm")},
+            {"gm1_mA_per_V", Value(r, 1, "Gm1")},
+            {"mu", Value(r, 1, "mu")},
+            {"gms_mA_per_V", Value(r, 1, "Gms")},
+            {"Rs_kohm", Value(r, 1, "Rs")},
+            {"mu2", Value(r, 1, "mu2")},
+            {"gm2_mA_per_V", Value(r, 1, "Gm2")},
+            {"percent", Graded(r, v, 1, names, "percent")},
+            {"nominal", Graded(r, v, 1, names, "nominal")},
+            {"pass", Graded(r, v, 1, names, "pass")}};
+  json j = {{"type", "pentode"}, {"sections", json::array({s})}, {"tolerance_percent", Tolerances(w.tol, true)}};
+  j.update(Verdict(v, w.strType, w.strLabel, r.vf));
+  return j;
 }
 
 class QuickTest : public Command {
@@ -88,8 +121,13 @@ class QuickTest : public Command {
     which->add_flag("--triode", triode_, "the triode quick test");
     which->add_flag("--pentode", pentode_, "the pentode quick test");
     which->require_option(1);
-    sub.add_option("--report", report_, "append the report as \"Report\" does (anew when \"Append\" is clear)");
+    auto* report = sub.add_option(
+        "--report", report_, "write the report as \"Report\" does (anew unless the set-up ticks \"Append\")");
+    sub.add_flag("--append", append_, "add the report to the end of the --report file")->needs(report);
     sub.add_flag("--json", json_, "print every figure as JSON instead of the report");
+    sub.add_option("--tolerance", tolerance_,
+                   "the verdict's tolerance in % of nominal for every figure (default: Ia, gm, mu 20 %, Ra, Is 30 %)")
+        ->check(CLI::Range(0.0, 100.0));
     sub.add_flag("--heater-already-on", heaterOn_, "skip the heater ramp (the tube is warm)");
     library_.define(sub, true);
     protect_.define(sub);
@@ -106,6 +144,7 @@ class QuickTest : public Command {
     // The main window's "Quick Test" opens the window of the chosen type.
     app.st.qt.intQTtype = triode_ ? 1 : 2;
     ShowQuickTestWindow(app);
+    if (tolerance_ >= 0) (triode_ ? app.ui.frmQTtriode.tol : app.ui.frmQTpentode.tol).setAll(tolerance_);
     s.messages.clear();
     if (triode_)
       QTTCmdTest_Click(app);
@@ -114,6 +153,12 @@ class QuickTest : public Command {
     if (app.st.protect.heaterRefused) return kExitProtect;
     if (app.st.intMeasStat == kIdle) return kExitLink;
     if (s.interrupted()) return kExitInterrupted;
+    // The tube the report and JSON name: the library's type and label.
+    std::string& type = triode_ ? app.ui.frmQTtriode.strType : app.ui.frmQTpentode.strType;
+    std::string& label = triode_ ? app.ui.frmQTtriode.strLabel : app.ui.frmQTpentode.strLabel;
+    type = library_.tube;
+    if (!library_.tube.empty()) label = library_.label.empty() ? library_.suggestLabel(s) : library_.label;
+    if (append_) (triode_ ? app.ui.frmQTtriode.chkAppend : app.ui.frmQTpentode.chkAppend).value = true;
     if (!report_.empty()) {
       rc = s.saveThrough(triode_ ? ReportTriode : ReportPentode, report_);
       if (rc != kExitOk) return rc;
@@ -130,12 +175,13 @@ class QuickTest : public Command {
       for (std::size_t i; (i = text.find("\r\n")) != std::string::npos;) text.erase(i, 1);
       s.out << text;
     }
-    return library_.saveQuickTest(s, triode_ ? library::QuickKind::Triode : library::QuickKind::Pentode);
+    return library_.saveQuickTest(s, triode_ ? library::QuickKind::Triode : library::QuickKind::Pentode, label);
   }
 
  private:
   std::string setup_, report_;
-  bool triode_ = false, pentode_ = false, json_ = false, heaterOn_ = false;
+  bool triode_ = false, pentode_ = false, json_ = false, heaterOn_ = false, append_ = false;
+  double tolerance_ = -1;
   LibraryOptions library_;
   ProtectOptions protect_;
 };

@@ -13,7 +13,8 @@ namespace kelvaro::cli {
   X(Fit)                        \
   X(Match)                      \
   X(Library)                    \
-  X(Setup)
+  X(Setup)                      \
+  X(Lot)
 
 #define KELVARO_DECLARE(Name) CommandInfo Name##Command();
 KELVARO_CLI_COMMANDS(KELVARO_DECLARE)

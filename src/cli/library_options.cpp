@@ -42,10 +42,15 @@ int LibraryOptions::check(Session& s) const {
 
 int LibraryOptions::saveSweep(Session& s) const { return SaveAs(s, *this, SaveSweepToLibrary); }
 
-int LibraryOptions::saveQuickTest(Session& s, library::QuickKind kind) const {
-  return SaveAs(s, *this, [kind](App& app, const std::string& type, const std::string& label) {
-    return SaveQuickTestToLibrary(app, kind, type, label);
+int LibraryOptions::saveQuickTest(Session& s, library::QuickKind kind, const std::string& chosen) const {
+  return SaveAs(s, *this, [kind, &chosen](App& app, const std::string& type, const std::string& label) {
+    return SaveQuickTestToLibrary(app, kind, type, chosen.empty() ? label : chosen);
   });
+}
+
+std::string LibraryOptions::suggestLabel(Session& s) const {
+  apply(s);
+  return label.empty() ? SuggestLibraryLabel(s.app, tube) : label;
 }
 
 }  // namespace kelvaro::cli

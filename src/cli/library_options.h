@@ -33,8 +33,11 @@ struct LibraryOptions {
   // Saves the measured sweep when --tube was given (the label defaults to
   // the next free number of the type). kExitFile when not saved.
   int saveSweep(Session& s) const;
-  // The same for the quick test of that kind the window shows.
-  int saveQuickTest(Session& s, library::QuickKind kind) const;
+  // The same for the quick test of that kind the window shows; `label`, when
+  // given, is the label already chosen.
+  int saveQuickTest(Session& s, library::QuickKind kind, const std::string& label = {}) const;
+  // The label a save would use: --label, else the next free number.
+  std::string suggestLabel(Session& s) const;
 };
 
 // A subcommand of `kelvaro-cli library` (list, copy, ...): a Command of its

@@ -86,7 +86,7 @@ Session::Session(const GlobalOptions& o, const Frontend& f, std::ostream& o_out,
       err(o_err) {
   progress.setQuiet(o.quiet);
   if (!o.workdir.empty()) app.workDir = o.workdir;
-  app.sv.clock = &clock_;
+  app.sv.clock = f.clock ? f.clock : &clock_;
   app.sv.msg = &messages;
   app.sv.dialog = &dialog;
   app.sv.pump = &pump_;
@@ -174,7 +174,7 @@ int Session::connect() {
     }
     sim::MatchCalibration(*instrument_, cal.intVersion, cal.activeRa(), cal.activeRs());
     // Unpaced: the simulated instrument answers at once.
-    serial_ = std::make_unique<sim::SimSerialPort>(*instrument_, clock_);
+    serial_ = std::make_unique<sim::SimSerialPort>(*instrument_, *app.sv.clock);
   } else {
     if (!frontend.serialPort) {
       messages.note("this build has no serial port");

@@ -23,6 +23,9 @@ class Instrument;
 namespace CLI {
 class App;
 }
+namespace kelvaro {
+struct LotReport;
+}
 
 namespace kelvaro::cli {
 
@@ -62,6 +65,14 @@ struct Frontend {
   // Called once the command line is read, before anything else runs:
   // `painting` tells whether a plot will be drawn.
   std::function<void(bool painting)> prepare;
+  // Writes a lot's report as PDF: with `table` the lot's pages and the page
+  // of labels, without it the labels alone. False with a reason.
+  std::function<bool(const LotReport&, const std::string& path, bool table, std::string& error)> writeLotPdf;
+  // Where answers to prompts come from (nullptr: standard input).
+  std::istream* input = nullptr;
+  // The clock of every wait (nullptr: the steady clock); a test's virtual
+  // clock makes a heater ramp cost nothing.
+  IClock* clock = nullptr;
 };
 
 // Set by SIGINT; the event pump turns it into the Abort button.
@@ -206,6 +217,8 @@ class Session {
   int savePlot(const std::string& path, int width, int height);
 
   bool interrupted() const { return interrupted_; }
+  // The simulated instrument, when --simulator chose it (after connect()).
+  sim::Instrument* simulator() { return instrument_.get(); }
   void onInterrupt();
 
   App app;

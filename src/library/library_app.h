@@ -30,6 +30,10 @@ int SectionsFor(const std::vector<Preset>& presets, const std::string& type, con
 // Opens a stored measurement into the main window as "Open Setup" would
 // (with the same messages), then redraws. False when refused or damaged.
 bool OpenMeasurement(App& app, const Measurement& m);
+// Opens a stored quick test into its window: settings, nominal values,
+// tolerances, the figures as the window showed them, the tube's type and
+// label, and the verdict, so that "Report" prints it again. Shows the window.
+void OpenQuickTest(App& app, const Tube& tube, const QuickTest& q);
 // Puts the measurement's curves into the stored curve set, to compare with
 // the live one, then redraws.
 void LoadAsStored(App& app, const Measurement& m);

@@ -211,6 +211,11 @@ void MainWindow::buildChrome() {
   button(tools, "&Cal. ...", "cmdCalibration");
   button(tools, "&Debug ...", "cmdDebugCom");
   button(tools, "&Pins ...", "cmdPinsOn");
+  auto* lot = tools->addAction("&Lot test ...");
+  lot->setObjectName("mnu_lotTest");
+  connect(lot, &QAction::triggered, this, [this] {
+    if (auto open = program_.buttonAction("cmdLotTest")) open();
+  });
 
   QMenu* help = c.menu->addMenu("&Help");
   auto* guide = help->addAction("&First session ...");

@@ -76,6 +76,8 @@ class Program {
   void syncWindows();
 
   const ProgramOptions& options() const { return options_; }
+  // The simulated instrument in simulator mode, else nullptr.
+  sim::Instrument* simulator() const { return simInstrument_.get(); }
   // The last file the program wrote (the status bar shows it).
   std::string lastFileSaved;
   // Called at the end of every pushAll (the status bar follows the state).

@@ -17,6 +17,7 @@
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "qt/widget_kit.h"
+#include "quicktest/quicktest_grading.h"
 #include "quicktest/quicktest_window_logic.h"
 
 namespace kelvaro::qt {
@@ -103,6 +104,33 @@ class BarScale : public QWidget {
       p.drawLine(x, height() - 6, x, height() - 1);
       p.drawText(QRect(x - 14, 5, 28, height() - 11), Qt::AlignCenter, QString::number(i * 25));
     }
+  }
+};
+
+// "PASS" on green, "FAIL" on red; the text says it without the colour.
+class VerdictLabel : public QLabel {
+ public:
+  VerdictLabel(QWidget* parent, const char* name, const QString& accessible, const QRect& r) : QLabel(parent) {
+    setObjectName(name);
+    setAccessibleName(accessible);
+    setGeometry(r);
+    setAlignment(Qt::AlignCenter);
+    setFont(WindowFont(9.75, true));
+    ReadsValue(this, accessible);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    const bool pass = text() == kQTPass, fail = text() == kQTFail;
+    if (pass || fail) {
+      QPainter p(this);
+      p.fillRect(rect(), pass ? QColor(0x2e, 0x9d, 0x46) : QColor(0xc6, 0x28, 0x28));
+      p.setPen(Qt::white);
+      p.setFont(font());
+      p.drawText(rect(), Qt::AlignCenter, text());
+      return;
+    }
+    QLabel::paintEvent(e);
   }
 };
 
@@ -203,6 +231,11 @@ void QuickTestWindow::buildTriode() {
   buildCurrents({{{"Ia1 (mA)", "lblIa1", "txtIa1Nom", "ProgressBar1", "lblIa1Proc", "Ia1", 11},
                   {"Ia2 (mA)", "lblIa2", "txtIa2Nom", "ProgressBar2", "lblIa2Proc", "Ia2", 12}}},
                 143);
+  buildVerdict({{"Ia", "txtIaTol", {"lblIa1Pass", "lblIa2Pass"}, 51},
+                {"Ra", "txtRaTol", {"lblRa1Pass", "lblRa2Pass"}, 53},
+                {"gm", "txtGmTol", {"lblGm1Pass", "lblGm2Pass"}, 54},
+                {"mu", "txtMuTol", {"lblMu1Pass", "lblMu2Pass"}, 55}},
+               2);
 }
 
 void QuickTestWindow::buildPentode() {
@@ -268,6 +301,12 @@ void QuickTestWindow::buildPentode() {
   buildCurrents({{{"Ia (mA)", "lblIa", "txtIaNom", "ProgressBar1", "lblIaProc", "Ia", 11},
                   {"Is (mA)", "lblIs", "txtIsNom", "ProgressBar2", "lblIsProc", "Is", 12}}},
                 142);
+  buildVerdict({{"Ia", "txtIaTol", {"lblIaPass", nullptr}, 51},
+                {"Is", "txtIsTol", {"lblIsPass", nullptr}, 52},
+                {"Ra", "txtRaTol", {"lblRaPass", nullptr}, 53},
+                {"gm", "txtGmTol", {"lblGmPass", nullptr}, 54},
+                {"mu1", "txtMuTol", {"lblMuPass", nullptr}, 55}},
+               1);
 }
 
 // Settings: centre, measured and stepping of each voltage, the buttons and
@@ -318,6 +357,30 @@ void QuickTestWindow::buildCurrents(const std::array<CurrentRow, 2>& rows, int h
     y += 70;
   }
   new BarScale(c, 262, 55, 480);
+}
+
+// The verdict: a tolerance box and "PASS" / "FAIL" per graded figure (one
+// per section), and the tube's verdict.
+void QuickTestWindow::buildVerdict(const std::vector<VerdictColumn>& columns, int sections) {
+  const int top = height();
+  setFixedSize(width(), top + 92);
+  auto* v = Frame(this, "frmVerdict", "Verdict", {8, top, 836, 86});
+  Text(v, "Tolerance +/-", 10, 26, 96);
+  Text(v, sections > 1 ? "Section 1 / 2" : "Figure", 10, 54, 96);
+  int x = 112;
+  for (const auto& c : columns) {
+    QString f = c.figure;
+    Text(v, f, x, 26, 30);
+    box(v, c.tol, "Tolerance of " + f + " (% of nominal)", c.code, x + 30, 26, 44);
+    Text(v, "%", x + 76, 26, 16);
+    for (int s = 0; s < sections; ++s)
+      new VerdictLabel(v, c.pass[s], sections > 1 ? f + " section " + QString::number(s + 1) + " verdict" : f + " verdict",
+                       Row(x + s * 56, 54, 52));
+    x += 128;
+  }
+  Text(v, "Tube:", 740, 18, 80, Qt::AlignHCenter);
+  new VerdictLabel(v, "lblVerdict", "Tube verdict", QRect(740, 42, 80, 34));
+  findChild<QLabel*>("lblVerdict")->setFont(WindowFont(12, true));
 }
 
 void QuickTestWindow::connectEvents() {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <map>
+#include <vector>
 
 #include "qt/binder.h"
 
@@ -44,6 +45,12 @@ class QuickTestWindow : public QWidget {
   void buildPentode();
   void buildSettings(const std::array<SettingRow, 3>& rows);
   void buildCurrents(const std::array<CurrentRow, 2>& rows, int height);
+  struct VerdictColumn {
+    const char *figure, *tol;
+    std::array<const char*, 2> pass;  // per section
+    int code;
+  };
+  void buildVerdict(const std::vector<VerdictColumn>& columns, int sections);
   void connectEvents();
   QLineEdit* box(QWidget* parent, const char* name, const QString& accessible, int code, int x, int y, int w);
   void check(int code);

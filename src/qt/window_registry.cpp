@@ -7,6 +7,7 @@
 #include "qt/debug_window.h"
 #include "qt/distortion_window.h"
 #include "qt/library_window.h"
+#include "qt/lot_window.h"
 #include "qt/model_window.h"
 #include "qt/quicktest_windows.h"
 #include "qt/pin_window.h"
@@ -21,6 +22,7 @@ void RegisterWindows(Program& program) {
   RegisterDebugWindow(program);
   RegisterDistortionWindow(program);
   RegisterLibraryWindow(program);
+  RegisterLotWindow(program);
   RegisterModelWindow(program);
   RegisterQuickTestWindows(program);
   RegisterSaveDataWindow(program);

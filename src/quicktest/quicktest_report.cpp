@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "quicktest/quicktest_report.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "common/number_text.h"
 #include "common/text_file.h"
 #include "files/file_choice.h"
+#include "quicktest/quicktest_analysis.h"
 
 namespace kelvaro {
 namespace {
@@ -34,6 +36,31 @@ void Result(TextWriter& t, const std::string& partA, const Label* proc, const Te
 }
 
 void Blank(TextWriter& t) { t.print(" ").endLine(); }
+
+// After the lines above, which keep their places for whoever reads them by
+// number: the tube, its heater voltage and the verdict with each graded
+// figure.
+void VerdictLines(TextWriter& t, const std::string& type, const std::string& label, const QuickTestResult& r,
+                  const QuickTestVerdict& v) {
+  t.print("Tube type: ").print(type).endLine();
+  t.print("Label    : ").print(label).endLine();
+  t.print("Vh       : ").print(r.valid ? FieldText(Decimals(r.vf, 2)) : std::string(kQTNoValue)).print(" (V)").endLine();
+  t.print("Verdict  : ").print(VerdictText(v)).endLine();
+  int sections = 1;
+  for (const auto& f : v.figures) sections = std::max(sections, f.figure.section);
+  for (const auto& f : v.figures) {
+    std::string name = f.figure.name;
+    if (sections > 1) name += std::to_string(f.figure.section);
+    name.resize(std::max<std::size_t>(name.size(), 4), ' ');
+    t.print("  ").print(name).print(": ").print(f.pass ? kQTPass : kQTFail);
+    if (f.figure.value)
+      t.print("  ").print(FieldText(Decimals(f.percent, 0))).print(" % of nominal");
+    else
+      t.print("  out of range");
+    t.print(", tolerance +/- ").print(FieldText(Decimals(f.tolerance, 2))).print(" %").endLine();
+  }
+  Blank(t);
+}
 
 }  // namespace
 
@@ -80,6 +107,7 @@ std::string ComposeTriodeReport(const FrmQTtriodeControls& w, const std::string&
     Blank(t);
     Blank(t);
   }
+  VerdictLines(t, w.strType, w.strLabel, w.result, TriodeVerdict(w));
   return t.contents();
 }
 
@@ -110,6 +138,7 @@ std::string ComposePentodeReport(const FrmQTpentodeControls& w, const std::strin
   Result(t, "Gm2 : " + w.lblIsVa.caption + " " + w.lblIsVamA.caption, nullptr, nullptr, "", "Gm2 = dIs/dVa");
   Blank(t);
   Blank(t);
+  VerdictLines(t, w.strType, w.strLabel, w.result, PentodeVerdict(w));
   return t.contents();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/number_text.h"
+#include "quicktest/quicktest_analysis.h"
 
 namespace kelvaro {
 namespace {
@@ -97,6 +98,10 @@ FieldRef TriodeField(App& app, int code) {
     case kQTRaNom: return {&w.txtRaNom, "Nominal Ra (kohm)", &q.dblQTTRaNom};
     case kQTGmNom: return {&w.txtGmNom, "Nominal gm (mA/V)", &q.dblQTTGmNom};
     case kQTMuNom: return {&w.txtMuNom, "Nominal mu", &q.dblQTTMuNom};
+    case kQTIaTol: return {&w.txtIaTol, "Tolerance of Ia (%)", &w.tol.ia};
+    case kQTRaTol: return {&w.txtRaTol, "Tolerance of Ra (%)", &w.tol.ra};
+    case kQTGmTol: return {&w.txtGmTol, "Tolerance of gm (%)", &w.tol.gm};
+    case kQTMuTol: return {&w.txtMuTol, "Tolerance of mu (%)", &w.tol.mu};
     default: return {};
   }
 }
@@ -119,6 +124,11 @@ FieldRef PentodeField(App& app, int code) {
     case kQTRaNom: return {&w.txtRaNom, "Nominal Ra (kohm)", &q.dblQTPRaNom};
     case kQTGmNom: return {&w.txtGmNom, "Nominal gm (mA/V)", &q.dblQTPGmNom};
     case kQTMuNom: return {&w.txtMuNom, "Nominal mu1", &q.dblQTPMuNom};
+    case kQTIaTol: return {&w.txtIaTol, "Tolerance of Ia (%)", &w.tol.ia};
+    case kQTIsTol: return {&w.txtIsTol, "Tolerance of Is (%)", &w.tol.is};
+    case kQTRaTol: return {&w.txtRaTol, "Tolerance of Ra (%)", &w.tol.ra};
+    case kQTGmTol: return {&w.txtGmTol, "Tolerance of gm (%)", &w.tol.gm};
+    case kQTMuTol: return {&w.txtMuTol, "Tolerance of mu1 (%)", &w.tol.mu};
     default: return {};
   }
 }
@@ -147,13 +157,19 @@ void CheckFields(App& app, int code, const FieldRef& f, const Voltages& x, void 
   if (group == 4) adjusted = CheckVoltage(which, box, *x.g, *x.pg, *x.sg, grid, true);
   if (group == 1 && which >= 1 && which <= 5)
     adjusted = CheckNominal(box, *x.nominal[which - 1], code == kQTGmNom ? 100 : 1000);
+  if (group == 5) {
+    // A tolerance is no bias range: it has its own message.
+    if (CheckNominal(box, *f.value, 100)) app.warn(kQTToleranceMessage);
+    update(app);
+    return;
+  }
   update(app);
   if (adjusted) app.warn(kQTAdjustedMessage);
 }
 
 bool KnownCode(int code) {
   int g = code / 10, w = code % 10;
-  return (g == 1 && w >= 1 && w <= 5) || ((g == 2 || g == 3 || g == 4) && w >= 1 && w <= 3);
+  return ((g == 1 || g == 5) && w >= 1 && w <= 5) || ((g == 2 || g == 3 || g == 4) && w >= 1 && w <= 3);
 }
 
 void Show(WindowState& w) {
@@ -191,6 +207,10 @@ void UpdateFieldsTriode(App& app) {
   w.txtRaNom.text = BoxText(q.dblQTTRaNom);
   w.txtGmNom.text = BoxText(q.dblQTTGmNom);
   w.txtMuNom.text = BoxText(q.dblQTTMuNom);
+  w.txtIaTol.text = BoxText(w.tol.ia);
+  w.txtRaTol.text = BoxText(w.tol.ra);
+  w.txtGmTol.text = BoxText(w.tol.gm);
+  w.txtMuTol.text = BoxText(w.tol.mu);
 }
 
 void UpdateFieldsPentode(App& app) {
@@ -213,6 +233,11 @@ void UpdateFieldsPentode(App& app) {
   w.txtRaNom.text = BoxText(q.dblQTPRaNom);
   w.txtGmNom.text = BoxText(q.dblQTPGmNom);
   w.txtMuNom.text = BoxText(q.dblQTPMuNom);
+  w.txtIaTol.text = BoxText(w.tol.ia);
+  w.txtIsTol.text = BoxText(w.tol.is);
+  w.txtRaTol.text = BoxText(w.tol.ra);
+  w.txtGmTol.text = BoxText(w.tol.gm);
+  w.txtMuTol.text = BoxText(w.tol.mu);
 }
 
 void CheckFieldsTriode(App& app, int code) {
@@ -224,6 +249,7 @@ void CheckFieldsTriode(App& app, int code) {
              &q.dblQTTVg, &q.dblQTTVgProc, &w.dblVgStep,
              {&q.dblQTTIa1Nom, &q.dblQTTIa2Nom, &q.dblQTTRaNom, &q.dblQTTGmNom, &q.dblQTTMuNom}};
   CheckFields(app, code, TriodeField(app, code), x, &UpdateFieldsTriode);
+  if (code / 10 == 5) ShowVerdictTriode(app);
 }
 
 void CheckFieldsPentode(App& app, int code) {
@@ -235,6 +261,7 @@ void CheckFieldsPentode(App& app, int code) {
              &q.dblQTPVg, &q.dblQTPVgProc, &w.dblVgStep,
              {&q.dblQTPIaNom, &q.dblQTPIsNom, &q.dblQTPRaNom, &q.dblQTPGmNom, &q.dblQTPMuNom}};
   CheckFields(app, code, PentodeField(app, code), x, &UpdateFieldsPentode);
+  if (code / 10 == 5) ShowVerdictPentode(app);
 }
 
 void EnsureTriodeLoaded(App& app) {

@@ -11,9 +11,12 @@ enum QTFieldCode : int {
   kQTVa1 = 21, kQTVa1Proc = 22, kQTVa1Step = 23,
   kQTVa2 = 31, kQTVa2Proc = 32, kQTVa2Step = 33,
   kQTVg = 41, kQTVgProc = 42, kQTVgStep = 43,
+  // The verdict's tolerances (% of nominal); Is only in the pentode window.
+  kQTIaTol = 51, kQTIsTol = 52, kQTRaTol = 53, kQTGmTol = 54, kQTMuTol = 55,
 };
 
 inline constexpr const char* kQTAdjustedMessage = "Some values have been adjusted to accomodate maximum bias ranges";
+inline constexpr const char* kQTToleranceMessage = "A tolerance lies between 0 and 100 % of nominal; it has been adjusted.";
 inline constexpr const char* kQTHeaterMessage = "Quicktest only possible when heater is on";
 
 struct VoltageRange {

@@ -3,6 +3,9 @@
 // The value labels read "- - -" until an analysis writes them; the boxes are
 // filled from QuickTestSettings when the window loads (UpdateFields).
 #pragma once
+#include <string>
+
+#include "quicktest/quicktest_grading.h"
 #include "shell/controls.h"
 
 namespace kelvaro {
@@ -50,6 +53,17 @@ struct FrmQTtriodeControls {
   TextBox txtIa1Nom, txtIa2Nom;
   ProgressBar ProgressBar1 = QTBar(), ProgressBar2 = QTBar();
 
+  // The verdict: "PASS" or "FAIL" beside each graded figure and for the
+  // tube, the tolerances in % of nominal, and what was graded.
+  Label lblIa1Pass, lblIa2Pass, lblRa1Pass, lblRa2Pass, lblGm1Pass, lblGm2Pass, lblMu1Pass, lblMu2Pass;
+  Label lblVerdict{{}, kQTNoValue};
+  TextBox txtIaTol, txtRaTol, txtGmTol, txtMuTol;
+  QTTolerances tol;
+  QuickTestResult result;
+  // The tube the window shows: its type (the preset chosen) and its label
+  // (once saved to or opened from the library, or given by the lot test).
+  std::string strType, strLabel;
+
   template <class V>
   void visit(V&& v) {
     v("txtVa1", txtVa1); v("txtVa1Proc", txtVa1Proc); v("txtVa1Step", txtVa1Step);
@@ -67,6 +81,10 @@ struct FrmQTtriodeControls {
     v("lblIa1", lblIa1); v("lblIa1Proc", lblIa1Proc); v("lblIa2", lblIa2); v("lblIa2Proc", lblIa2Proc);
     v("txtIa1Nom", txtIa1Nom); v("txtIa2Nom", txtIa2Nom);
     v("ProgressBar1", ProgressBar1); v("ProgressBar2", ProgressBar2);
+    v("lblIa1Pass", lblIa1Pass); v("lblIa2Pass", lblIa2Pass); v("lblRa1Pass", lblRa1Pass);
+    v("lblRa2Pass", lblRa2Pass); v("lblGm1Pass", lblGm1Pass); v("lblGm2Pass", lblGm2Pass);
+    v("lblMu1Pass", lblMu1Pass); v("lblMu2Pass", lblMu2Pass); v("lblVerdict", lblVerdict);
+    v("txtIaTol", txtIaTol); v("txtRaTol", txtRaTol); v("txtGmTol", txtGmTol); v("txtMuTol", txtMuTol);
   }
 };
 
@@ -105,6 +123,14 @@ struct FrmQTpentodeControls {
   TextBox txtIaNom, txtIsNom;
   ProgressBar ProgressBar1 = QTBar(), ProgressBar2 = QTBar();
 
+  // The verdict, as in the triode window.
+  Label lblIaPass, lblIsPass, lblRaPass, lblGmPass, lblMuPass;
+  Label lblVerdict{{}, kQTNoValue};
+  TextBox txtIaTol, txtIsTol, txtRaTol, txtGmTol, txtMuTol;
+  QTTolerances tol;
+  QuickTestResult result;
+  std::string strType, strLabel;
+
   template <class V>
   void visit(V&& v) {
     v("txtVa", txtVa); v("txtVaProc", txtVaProc); v("txtVaStep", txtVaStep);
@@ -123,6 +149,10 @@ struct FrmQTpentodeControls {
     v("lblIa", lblIa); v("lblIaProc", lblIaProc); v("lblIs", lblIs); v("lblIsProc", lblIsProc);
     v("txtIaNom", txtIaNom); v("txtIsNom", txtIsNom);
     v("ProgressBar1", ProgressBar1); v("ProgressBar2", ProgressBar2);
+    v("lblIaPass", lblIaPass); v("lblIsPass", lblIsPass); v("lblRaPass", lblRaPass);
+    v("lblGmPass", lblGmPass); v("lblMuPass", lblMuPass); v("lblVerdict", lblVerdict);
+    v("txtIaTol", txtIaTol); v("txtIsTol", txtIsTol); v("txtRaTol", txtRaTol); v("txtGmTol", txtGmTol);
+    v("txtMuTol", txtMuTol);
   }
 };
 

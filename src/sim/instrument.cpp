@@ -194,7 +194,9 @@ std::string Instrument::measure() const {
   double va = out_.va, vs = out_.vs;
   ChannelCurrents c{0, 0};
   for (int i = 0; i < 6; ++i) {
-    c = TubeCurrents(tube_, std::max(va, 0.0), std::max(vs, 0.0), out_.vg, out_.vf);
+    c = TubeCurrents(tube_, std::max(va, 0.0), std::max(vs, 0.0), out_.vg + specimen_.gridOffset, out_.vf);
+    c.ia *= specimen_.present ? specimen_.anode : 0;
+    c.is *= specimen_.present ? specimen_.screen : 0;
     va = 0.5 * va + 0.5 * (out_.va - c.ia / 1000.0 * (ra_ + kLeadOhms));
     vs = 0.5 * vs + 0.5 * (out_.vs - c.is / 1000.0 * (rs_ + kLeadOhms));
   }

@@ -28,6 +28,15 @@ struct Fault {
   int at;
 };
 
+// The tube in the socket as a lot plays it: its emission against the model's
+// (1 = the model), per channel, and the shift of its grid's cut-off (V,
+// added to the grid voltage), or no tube at all.
+struct Specimen {
+  bool present = true;
+  double anode = 1, screen = 1;
+  double gridOffset = 0;
+};
+
 class Instrument {
  public:
   explicit Instrument(int hardwareVersion = 2);
@@ -50,6 +59,9 @@ class Instrument {
   // A disconnected instrument hears nothing and says nothing.
   void setConnected(bool on) { connected_ = on; }
   void injectFault(Fault f) { faults_.push_back(f); }
+  // Another tube of the same kind in the socket (see sim/lot_play.h).
+  void setSpecimen(const Specimen& s) { specimen_ = s; }
+  const Specimen& specimen() const { return specimen_; }
   void clearFaults() { faults_.clear(); }
 
   // Every command received, in order, as far as it got (a command broken off
@@ -83,6 +95,7 @@ class Instrument {
 
   int version_;
   TubeSpec tube_;
+  Specimen specimen_;
   double vsup_ = 19.5;
   double ra_, rs_;
   bool connected_ = true;

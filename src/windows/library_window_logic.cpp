@@ -173,9 +173,16 @@ bool LibraryOpenSelected(App& app, LibraryWindowState& s) {
     app.warn("Select a measurement in the table first.");
     return false;
   }
-  if (e->kind != Entry::Kind::Measurement) {
-    app.warn("A quick test has no curves to open; its figures are shown in the table.");
-    return false;
+  if (e->kind == Entry::Kind::QuickTest) {
+    // Into its window, where "Report" prints it again.
+    std::optional<library::QuickTest> q;
+    if (!WithLibrary(app, [&](Library& lib) { q = lib.LoadQuickTest(e->id); })) return false;
+    if (!q) {
+      app.warn("The quick test is no longer in the library.");
+      return false;
+    }
+    library::OpenQuickTest(app, e->tube, *q);
+    return true;
   }
   const std::optional<library::Measurement> m = LoadEntry(app, *e);
   if (!m) return false;
@@ -498,10 +505,17 @@ bool SaveQuickTestToLibrary(App& app, QuickKind kind, const std::string& type, c
     app.warn("Nothing saved to the library: " + problem + ".");
     return false;
   }
-  return SaveEntry(app, type, label, "quick test", [&](Library& lib) {
+  const bool saved = SaveEntry(app, type, label, "quick test", [&](Library& lib) {
     int sections = library::SectionsFor(library::AllPresets(&lib), type, &q);
     return lib.SaveQuickTest(type, label, sections, std::move(q));
   });
+  if (saved) {
+    // The window's report names the tube from now on.
+    auto& w = app.ui;
+    (kind == QuickKind::Triode ? w.frmQTtriode.strType : w.frmQTpentode.strType) = type;
+    (kind == QuickKind::Triode ? w.frmQTtriode.strLabel : w.frmQTpentode.strLabel) = label;
+  }
+  return saved;
 }
 
 namespace {

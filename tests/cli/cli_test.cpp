@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "distortion/distortion_window_logic.h"
+#include "quicktest/quicktest_grading.h"
 
 namespace kelvaro::clitest {
 namespace {
@@ -105,24 +106,60 @@ TEST_F(CliTest, QuickTestReportsAsTheWindowDoes) {
       // "Append" is ticked in the set-up: a second run adds a second report.
       ASSERT_EQ(cli(args).rc, 0);
       EXPECT_EQ(test::ReadFile(at("cli.txt")).size(), 2 * window.size());
+    } else {
+      // Not ticked: anew, unless --append asks for it.
+      ASSERT_EQ(cli(args).rc, 0);
+      EXPECT_EQ(test::ReadFile(at("cli.txt")).size(), window.size());
+      auto more = args;
+      more.push_back("--append");
+      ASSERT_EQ(cli(more).rc, 0);
+      EXPECT_EQ(test::ReadFile(at("cli.txt")).size(), 2 * window.size());
     }
 
+    // Full precision: what the analysis found, which the labels round.
     auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["type"], c.triode ? "triode" : "pentode");
     auto& s0 = j["sections"][0];
+    auto same = [](const nlohmann::json& v, const QTFigure* f) {
+      ASSERT_NE(f, nullptr);
+      ASSERT_TRUE(f->value.has_value());
+      EXPECT_DOUBLE_EQ(v.get<double>(), *f->value) << f->name;
+    };
     if (c.triode) {
       const auto& w = program.app.ui.frmQTtriode;
       EXPECT_EQ(j["sections"].size(), 2u);
-      EXPECT_EQ(s0["Ia_mA"].get<double>(), std::stod(w.lblIa1.caption));
-      EXPECT_EQ(s0["mu"].get<double>(), std::stod(w.lblMu1.caption));
-      EXPECT_EQ(s0["percent"]["Ia"].get<double>(), std::stod(w.lblIa1Proc.caption));
-      const double ra = std::stod(w.lblVa1Ia1.caption);
-      EXPECT_DOUBLE_EQ(s0["Ra_kohm"].get<double>(), w.lblVa1Ia1ohm.caption == "(ohm)" ? ra / 1000 : ra);
+      same(s0["Ia_mA"], w.result.find(1, "Ia"));
+      same(s0["mu"], w.result.find(1, "mu"));
+      same(s0["Ra_kohm"], w.result.find(1, "Ra"));
+      EXPECT_EQ(FieldText(Decimals(s0["Ia_mA"].get<double>(), 2)), w.lblIa1.caption);
+      EXPECT_DOUBLE_EQ(s0["percent"]["Ia"].get<double>(), s0["Ia_mA"].get<double>() / 1.5 * 100);
+      EXPECT_EQ(FieldText(Decimals(s0["percent"]["Ia"].get<double>(), 0)), w.lblIa1Proc.caption);
+      EXPECT_EQ(s0["nominal"]["Ra"], 20);
+      EXPECT_EQ(s0["pass"]["Ia"], w.lblIa1Pass.caption == "PASS");
+      EXPECT_TRUE(j["sections"][1]["pass"]["Ia"].is_null()) << "no nominal for section 2";
+      EXPECT_EQ(j["verdict"], w.lblVerdict.caption);
     } else {
       const auto& w = program.app.ui.frmQTpentode;
-      EXPECT_EQ(s0["Is_mA"].get<double>(), std::stod(w.lblIs.caption));
-      EXPECT_EQ(s0["percent"]["gm"].get<double>(), std::stod(w.lblGmProc.caption));
+      same(s0["Is_mA"], w.result.find(1, "Is"));
+      EXPECT_EQ(FieldText(Decimals(s0["percent"]["gm"].get<double>(), 0)), w.lblGmProc.caption);
       EXPECT_TRUE(s0["percent"]["Is"].is_null()) << "no nominal screen current";
+      EXPECT_EQ(j["verdict"], w.lblVerdict.caption);
+    }
+    EXPECT_TRUE(j["pass"].is_boolean());
+    EXPECT_EQ(j["pass"].get<bool>(), j["verdict"] == "PASS");
+    EXPECT_EQ(j["reasons"].empty(), j["pass"].get<bool>());
+    EXPECT_TRUE(j["tube_type"].is_null());
+    // Every figure within 100 % of nominal passes but one out of range.
+    auto wide = args;
+    wide.insert(wide.end(), {"--tolerance", "100"});
+    ASSERT_EQ(cli(wide).rc, 0);
+    auto w = nlohmann::json::parse(cli(wide).out);
+    EXPECT_EQ(w["tolerance_percent"]["Ia"], 100);
+    for (const auto& [name, ok] : w["sections"][0]["pass"].items()) {
+      const auto& p = w["sections"][0]["percent"][name];
+      if (p.is_number()) {
+        EXPECT_EQ(ok.get<bool>(), p.get<double>() <= 200) << name;
+      }
     }
     EXPECT_GT(s0["Ia_mA"].get<double>(), 0);
   }

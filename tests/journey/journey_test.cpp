@@ -99,7 +99,14 @@ std::size_t ExpectReportAt(const std::string& text, std::size_t at, const std::s
   EXPECT_TRUE(LooksLikeDateAndTime(stamp)) << "date and time: \"" << stamp << "\"";
   EXPECT_EQ(stamp.find('\n'), std::string::npos) << stamp;
   EXPECT_EQ(text.substr(head, expected.size()), expected);
-  return head + expected.size();
+  std::size_t end = head + expected.size();
+  // After the usual lines: the tube, its heater and the verdict, up to
+  // a line with one blank.
+  EXPECT_EQ(text.compare(end, 11, "Tube type: "), 0) << text.substr(end, 40);
+  std::size_t blank = text.find("\r\n \r\n", end);
+  EXPECT_NE(blank, std::string::npos);
+  EXPECT_NE(text.substr(end, blank - end).find("\r\nVerdict  : "), std::string::npos);
+  return blank == std::string::npos ? text.size() : blank + 5;
 }
 
 // A snapshot of what a set-up file must bring back.

@@ -11,6 +11,7 @@
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
+#include "quicktest/quicktest_report.h"
 #include "quicktest/quicktest_run.h"
 #include "quicktest/quicktest_window_logic.h"
 #include "support/sim_app.h"
@@ -122,10 +123,47 @@ TEST(LibraryApp, QuickTestIsKeptAsTheWindowShowsIt) {
   EXPECT_EQ(fig(1, "Ra").unit, w.lblVa1Ia1ohm.caption);
   // Ra in kohm whichever unit the window chose.
   double raShown = std::stod(w.lblVa1Ia1.caption);
-  EXPECT_NEAR(*fig(1, "Ra").value, w.lblVa1Ia1ohm.caption == "(ohm)" ? raShown / 1000 : raShown, 1e-12);
+  EXPECT_NEAR(*fig(1, "Ra").value, w.lblVa1Ia1ohm.caption == "(ohm)" ? raShown / 1000 : raShown, 0.005);
+  // At full precision, not as the label rounds it.
+  EXPECT_EQ(*fig(1, "Ra").value, *w.result.find(1, "Ra")->value);
   EXPECT_EQ(SectionsFor(BuiltInPresets(), "12AX7", &q), 2);
   EXPECT_EQ(SectionsFor(BuiltInPresets(), "300B", &q), 1);
   EXPECT_EQ(SectionsFor(BuiltInPresets(), "unknown", &q), 2) << "the second section conducts";
+}
+
+// A stored quick test opened again shows what it showed and prints the same
+// report, verdict included.
+TEST(LibraryApp, StoredQuickTestReopensAndPrintsTheSameReport) {
+  for (auto kind : {QuickKind::Triode, QuickKind::Pentode}) {
+    const bool triode = kind == QuickKind::Triode;
+    Rig r;
+    if (!triode) r.instrument.setTube("pentode");
+    r.app.st.intMeasStat = kReady;
+    ApplyPresetTriode(r.app, *FindPreset(BuiltInPresets(), "12AX7"));
+    ApplyPresetPentode(r.app, *FindPreset(BuiltInPresets(), "EL84"));
+    triode ? QTTCmdTest_Click(r.app) : QTPCmdTest_Click(r.app);
+    QuickTest q;
+    std::string problem;
+    ASSERT_TRUE(QuickTestFromApp(r.app, kind, q, problem)) << problem;
+    q.takenAt = "2025-01-01 10:00:00";
+    Tube tube;
+    tube.type = triode ? "12AX7" : "EL84";
+    tube.label = "B-4";
+    auto& w1 = r.app.ui;
+    (triode ? w1.frmQTtriode.strLabel : w1.frmQTpentode.strLabel) = "B-4";
+    (triode ? w1.frmQTtriode.txtTitle : w1.frmQTpentode.txtTitle).text = tube.type + " B-4, " + q.takenAt;
+
+    Rig fresh;
+    OpenQuickTest(fresh.app, tube, q);
+    auto report = [triode](App& app) {
+      return triode ? ComposeTriodeReport(app.ui.frmQTtriode, "D") : ComposePentodeReport(app.ui.frmQTpentode, "D");
+    };
+    EXPECT_EQ(report(fresh.app), report(r.app)) << tube.type;
+    EXPECT_EQ(fresh.app.st.qt.intQTtype, triode ? 1 : 2);
+    const auto& v = triode ? fresh.app.ui.frmQTtriode.lblVerdict : fresh.app.ui.frmQTpentode.lblVerdict;
+    EXPECT_TRUE(v.caption == "PASS" || v.caption == "FAIL") << v.caption;
+    EXPECT_TRUE(triode ? fresh.app.ui.frmQTtriode.window.visible : fresh.app.ui.frmQTpentode.window.visible);
+  }
 }
 
 TEST(LibraryApp, PresetFillsTheQuickTestBoxes) {

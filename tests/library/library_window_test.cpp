@@ -122,9 +122,10 @@ TEST(LibraryWindow, OpenAndStoreNeedAMeasurement) {
   k.s.selected = -1;
   EXPECT_FALSE(LibraryOpenSelected(k.app, k.s));
   k.s.selected = k.RowOf(Entry::Kind::QuickTest);
-  EXPECT_FALSE(LibraryOpenSelected(k.app, k.s));
+  // A quick test opens in its window; only a measurement loads as stored.
+  EXPECT_TRUE(LibraryOpenSelected(k.app, k.s));
   EXPECT_FALSE(LibraryLoadSelectedAsStored(k.app, k.s));
-  EXPECT_EQ(k.t.msg.shown.size(), 3u);
+  EXPECT_EQ(k.t.msg.shown.size(), 2u);
   k.s.selected = k.RowOf(Entry::Kind::Measurement);
   ASSERT_TRUE(LibraryLoadSelectedAsStored(k.app, k.s));
   EXPECT_EQ(k.app.st.mx(1001, 6), 200);

@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 
 #include "main_window_harness.h"
 #include "quicktest/quicktest_window_logic.h"
+#include "windows/library_window_logic.h"
 
 namespace kelvaro::qt {
 namespace {
@@ -120,6 +122,11 @@ TEST(QuickTestWindows, TestOnTheSimulatorThenSwitchToPentode) {
   EXPECT_NE(In<QLabel>(t, "lblIa1")->text(), "- - -");
   EXPECT_NE(In<QLabel>(t, "lblMu2")->text(), "- - -");
   EXPECT_GT(In<QProgressBar>(t, "ProgressBar1")->value(), 0);
+  // The verdict in words beside each graded figure and for the tube.
+  const QString verdict = In<QLabel>(t, "lblVerdict")->text();
+  EXPECT_TRUE(verdict == "PASS" || verdict == "FAIL") << verdict.toStdString();
+  EXPECT_EQ(In<QLabel>(t, "lblVerdict")->text().toStdString(), h.app().ui.frmQTtriode.lblVerdict.caption);
+  EXPECT_FALSE(In<QLabel>(t, "lblGm1Pass")->text().isEmpty());
   Screenshot(t, "quicktest_triode.png");
 
   h.click(In<QCheckBox>(t, "chkPentode"));
@@ -159,6 +166,40 @@ TEST(QuickTestWindows, OpenClearOfTheHeaterButtonTheyAskFor) {
     const QRect b(button->mapToGlobal(QPoint(0, 0)), button->size());
     EXPECT_FALSE(t->frameGeometry().intersects(b)) << "the window covers the heater button";
   }
+}
+
+// "Open" in the Library on a stored quick test brings it back into its
+// window, verdict and all.
+TEST(QuickTestWindows, StoredQuickTestOpensFromTheLibrary) {
+  Harness h;
+  HeaterOn(h);
+  h.app().st.qt.dblQTTVg = -1.5;
+  h.app().st.qt.dblQTTIa1Nom = 1;
+  QWidget* t = OpenQuickTest(h);
+  ASSERT_TRUE(t);
+  h.click(In<QPushButton>(t, "cmdTest"));
+  const std::string verdict = h.app().ui.frmQTtriode.lblVerdict.caption;
+  const std::string ia = h.app().ui.frmQTtriode.lblIa1.caption;
+  ASSERT_TRUE(SaveQuickTestToLibrary(h.app(), library::QuickKind::Triode, "12AX7", "Q1"));
+  h.msg.clear();
+  t->close();
+  Pump();
+  ASSERT_NE(h.app().ui.frmQTtriode.lblIa1.caption, ia) << "the window starts afresh";
+
+  h.program->buttonAction("cmdLibrary")();
+  Pump();
+  QWidget* lib = h.window()->findChild<QWidget*>("frmLibrary");
+  ASSERT_TRUE(lib);
+  lib->findChild<QTableView*>("grdLibrary")->selectRow(0);
+  Pump();
+  h.click(lib->findChild<QPushButton*>("cmdLibraryOpen"));
+  EXPECT_TRUE(h.msg.shown.empty()) << h.msg.shown[0].text;
+  QWidget* back = h.program->window("frmQTtriode");
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->isVisible());
+  EXPECT_EQ(In<QLabel>(back, "lblIa1")->text().toStdString(), ia);
+  EXPECT_EQ(In<QLabel>(back, "lblVerdict")->text().toStdString(), verdict);
+  EXPECT_EQ(h.app().ui.frmQTtriode.strLabel, "Q1");
 }
 
 TEST(QuickTestWindows, TestWithTheHeaterOffOnlyWarns) {

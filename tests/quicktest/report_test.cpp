@@ -33,10 +33,17 @@ void FillTriode(FrmQTtriodeControls& w) {
   w.lblMu2.caption = "N.A."; w.lblMu2Proc.caption = "---";
 }
 
+// The usual lines come first, byte for byte; the tube and its verdict
+// follow them.
 TEST(TriodeReport, MatchesTheExpectedFileByteForByte) {
   FrmQTtriodeControls w;
   FillTriode(w);
-  EXPECT_EQ(ComposeTriodeReport(w, "2024-01-02 03:04:05"), test::ReadFile(kData / "triode_report.txt"));
+  const std::string usual = test::ReadFile(kData / "triode_report.txt");
+  const std::string report = ComposeTriodeReport(w, "2024-01-02 03:04:05");
+  ASSERT_GT(report.size(), usual.size());
+  EXPECT_EQ(report.substr(0, usual.size()), usual);
+  EXPECT_EQ(report.substr(usual.size()),
+            "Tube type: \r\nLabel    : \r\nVh       : - - - (V)\r\nVerdict  : - - -\r\n \r\n");
 }
 
 std::vector<std::string> Lines(const std::string& s) {
@@ -56,7 +63,7 @@ TEST(PentodeReport, ColumnsAndFormulas) {
   w.txtIaNom.text = "8"; w.txtGmNom.text = "0"; w.txtRaNom.text = "0"; w.txtMuNom.text = "0"; w.txtIsNom.text = "0";
   w.lblIaProc.caption = "125";
   auto lines = Lines(ComposePentodeReport(w, "D T"));
-  ASSERT_EQ(lines.size(), 23u);
+  ASSERT_EQ(lines.size(), 23u + 5);
   EXPECT_EQ(lines[0], "D T  Kelvaro3, GUI  V3.11  Pentode Quick Test");
   EXPECT_EQ(lines[2], "");  // empty title
   EXPECT_EQ(lines[5], "Va  : 250 (V)                Swing +/- 25 V (10%)");
@@ -105,7 +112,7 @@ TEST(TriodeReport, WritesAnewOrAppendsAfterTheDialog) {
   for (int i : {4, 7}) EXPECT_EQ(first[i], '-');
   EXPECT_EQ(first[10], ' ');
   for (int i : {13, 16}) EXPECT_EQ(first[i], ':');
-  EXPECT_EQ(Lines(first).size(), 30u);
+  EXPECT_EQ(Lines(first).size(), 30u + 5);
 
   f.report(true);
   std::string both = test::ReadFile(f.file());

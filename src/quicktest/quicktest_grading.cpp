@@ -51,7 +51,9 @@ QuickTestVerdict GradeQuickTest(const std::vector<QTFigure>& figures, const QTTo
     g.figure = f;
     g.graded = true;
     g.tolerance = tol;
-    if (!f.value || !std::isfinite(*f.value)) {
+    if (f.guarded) {
+      g.reason = Where(f, sections) + " not measured: points left out to protect the tube";
+    } else if (!f.value || !std::isfinite(*f.value)) {
       g.reason = Where(f, sections) + " out of range";
     } else {
       g.percent = *f.value / f.nominal * 100;

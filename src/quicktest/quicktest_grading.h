@@ -17,6 +17,9 @@ struct QTFigure {
   std::string name;             // "Va", "Ia", "Is", "Ra", "gm", "mu", "Gm1", ...
   std::optional<double> value;  // none when out of the analysis' range ("> 1M", "N.A.")
   double nominal = 0;           // below 0.01: none (as for the percentage)
+  // The tube guard left points of the test out, so the figure was not
+  // measured (a tube drawing that much at its test point is not good).
+  bool guarded = false;
 };
 
 // What an analysis found, kept beside the window's labels, which show it

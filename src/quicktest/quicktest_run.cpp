@@ -48,7 +48,8 @@ class FamilyKeeper {
 
 // The shared body of both runs: the point loop of the sweep, then the fault
 // path or the analysis (also after an abort).
-void RunQuickTest(App& app, void (*compose)(App&), void (*analyze)(App&), Button& cmdTest) {
+void RunQuickTest(App& app, void (*compose)(App&), void (*analyze)(App&), void (*showVerdict)(App&),
+                  QuickTestResult& result, Button& cmdTest) {
   FamilyKeeper family(app);
   MeasurementLoopScope loop(app);
   auto& st = app.st;
@@ -65,16 +66,29 @@ void RunQuickTest(App& app, void (*compose)(App&), void (*analyze)(App&), Button
     return;
   }
   analyze(app);
+  // Points the guard left out were analysed as zero currents: the figures
+  // are not measured, and the verdict says why.
+  int skipped = 0;
+  for (int n : st.protect.skipped) skipped += n;
+  if (skipped > 0 && result.valid) {
+    for (auto& f : result.figures) {
+      f.value.reset();
+      f.guarded = true;
+    }
+    showVerdict(app);
+  }
 }
 
 }  // namespace
 
 void DoQTTMeasurement(App& app) {
-  RunQuickTest(app, &ComposeQTTMatrix, &AnalyzeQTTMatrix, app.ui.frmQTtriode.cmdTest);
+  auto& w = app.ui.frmQTtriode;
+  RunQuickTest(app, &ComposeQTTMatrix, &AnalyzeQTTMatrix, &ShowVerdictTriode, w.result, w.cmdTest);
 }
 
 void DoQTPMeasurement(App& app) {
-  RunQuickTest(app, &ComposeQTPMatrix, &AnalyzeQTPMatrix, app.ui.frmQTpentode.cmdTest);
+  auto& w = app.ui.frmQTpentode;
+  RunQuickTest(app, &ComposeQTPMatrix, &AnalyzeQTPMatrix, &ShowVerdictPentode, w.result, w.cmdTest);
 }
 
 }  // namespace kelvaro

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "quicktest/quicktest_analysis.h"
 #include "files/data_export.h"
 #include "measure/compose_matrix.h"
 #include "measure/measurement_run.h"
@@ -287,6 +288,7 @@ TEST(GuardedRun, QuickTestKeepsItsRows) {
     q.dblQTPVs = 250;
     q.dblQTPVg = c.vg;
     q.dblQTPVaProc = q.dblQTPVsProc = q.dblQTPVgProc = 10;
+    q.dblQTPIaNom = 40;  // graded: a test with points left out cannot pass
     b.app.st.intMeasStat = kMeasuring;
     DoQTPMeasurement(b.app);
     const auto& mx = b.app.st.mx;
@@ -307,6 +309,15 @@ TEST(GuardedRun, QuickTestKeepsItsRows) {
     EXPECT_GE(measured, c.measuredAtLeast);
     EXPECT_EQ(b.app.st.protect.skipped[1] + b.app.st.protect.skipped[2], pending);
     EXPECT_EQ(b.app.st.intMeasStat, kReady);
+    // The figures were not measured: the verdict fails and says why.
+    const auto& w = b.app.ui.frmQTpentode;
+    if (pending > 0) {
+      EXPECT_EQ(w.lblVerdict.caption, "FAIL");
+      const auto v = PentodeVerdict(w);
+      ASSERT_FALSE(v.reasons.empty());
+      EXPECT_NE(v.reasons[0].find("not measured: points left out to protect the tube"), std::string::npos)
+          << v.reasons[0];
+    }
   }
 }
 

@@ -83,6 +83,43 @@ bool FamilyUsable(const MeasurementMatrix& mx, int xcol, const std::vector<Curve
 
 double AbsZ(const alglib::complex& z) { return std::hypot(z.x, z.y); }
 
+// The stage's figures from one period of the anode voltage (`samples`
+// points) and the tube current along the load line: operating point, the
+// first five harmonics, their ratios and the swing. Shared by the analysis of
+// a measured family and of a model.
+template <class Current>
+void StageFromWave(const alglib::real_1d_array& wave, int samples, Current&& ia, const DistortionSettings& d,
+                   DistortionResults& out) {
+  const double vsup = d.dblDistVsupply, rl = d.dblDistRload, vbias = d.dblDistVgrid, vsign = d.dblDistVsign;
+  alglib::complex_1d_array z;
+  alglib::fftr1d(wave, samples, z);
+  out.ia0 = ia(vbias);
+  out.va0 = vsup - out.ia0 * rl;
+  out.ptube = out.ia0 * out.va0;
+  out.psupply = out.ia0 * vsup;
+  out.vaAV = AbsZ(z[0]) / samples;
+  out.iaAV = (vsup - out.vaAV) / rl;
+  out.pwrTotal = 0;
+  for (int k = 1; k <= 5; ++k) {
+    out.ampl[k] = 2 * AbsZ(z[k]) / samples;
+    out.pwr[k] = out.ampl[k] * out.ampl[k] / (2 * rl);
+    out.pwrTotal += out.pwr[k];
+  }
+  out.gain = out.ampl[1] / vsign;
+  // A fundamental that shows as 0 means no gain along the load line; what is
+  // left of it is the solver's tolerance, and levels relative to it would be
+  // noise divided by noise.
+  out.ratiosDefined = Decimals(out.ampl[1], 2) != 0;
+  double sum2 = 0;
+  for (int k = 2; k <= 5; ++k) {
+    out.ratio[k] = out.ratiosDefined ? out.ampl[k] / out.ampl[1] : 0;
+    sum2 += out.ratio[k] * out.ratio[k];
+  }
+  out.distTotal = 100 * std::sqrt(sum2);
+  out.vaMin = vsup - ia(vbias + vsign) * rl;
+  out.vaMax = vsup - ia(vbias - vsign) * rl;
+}
+
 // "curves.txt": the plane on a fixed Vg x Va grid, for looking at the
 // interpolation outside the program.
 template <class Plane>
@@ -197,34 +234,7 @@ bool SolveOnPlane(const alglib::spline2dinterpolant& s, DistortionSettings& d, c
     wave[j] = vsup - Lc(vgj) * rl;
     out.wave[j] = wave[j];
   }
-  alglib::complex_1d_array z;
-  alglib::fftr1d(wave, kDistSamples, z);
-
-  out.ia0 = Lc(vbias);
-  out.va0 = vsup - out.ia0 * rl;
-  out.ptube = out.ia0 * out.va0;
-  out.psupply = out.ia0 * vsup;
-  out.vaAV = AbsZ(z[0]) / kDistSamples;
-  out.iaAV = (vsup - out.vaAV) / rl;
-  out.pwrTotal = 0;
-  for (int k = 1; k <= 5; ++k) {
-    out.ampl[k] = 2 * AbsZ(z[k]) / kDistSamples;
-    out.pwr[k] = out.ampl[k] * out.ampl[k] / (2 * rl);
-    out.pwrTotal += out.pwr[k];
-  }
-  out.gain = out.ampl[1] / vsign;
-  // A fundamental that shows as 0 means no gain along the load line; what is
-  // left of it is the solver's tolerance, and levels relative to it would be
-  // noise divided by noise.
-  out.ratiosDefined = Decimals(out.ampl[1], 2) != 0;
-  double sum2 = 0;
-  for (int k = 2; k <= 5; ++k) {
-    out.ratio[k] = out.ratiosDefined ? out.ampl[k] / out.ampl[1] : 0;
-    sum2 += out.ratio[k] * out.ratio[k];
-  }
-  out.distTotal = 100 * std::sqrt(sum2);
-  out.vaMin = vsup - Lc(vbias + vsign) * rl;
-  out.vaMax = vsup - Lc(vbias - vsign) * rl;
+  StageFromWave(wave, kDistSamples, Lc, d, out);
   d.dblDistVaMin = out.vaMin;
   d.dblDistVaMax = out.vaMax;
   return true;
@@ -343,31 +353,7 @@ bool AnalyzeModel(const ModelPlane& m, DistortionSettings& d, const std::filesys
     wave[j] = vsup - ia(vbias + vsign * std::sin(2 * std::numbers::pi * j / kModelSamples)) * rl;
     if (j % (kModelSamples / kDistSamples) == 0) out.wave[j / (kModelSamples / kDistSamples)] = wave[j];
   }
-  alglib::complex_1d_array z;
-  alglib::fftr1d(wave, kModelSamples, z);
-
-  out.ia0 = ia(vbias);
-  out.va0 = vsup - out.ia0 * rl;
-  out.ptube = out.ia0 * out.va0;
-  out.psupply = out.ia0 * vsup;
-  out.vaAV = AbsZ(z[0]) / kModelSamples;
-  out.iaAV = (vsup - out.vaAV) / rl;
-  out.pwrTotal = 0;
-  for (int k = 1; k <= 5; ++k) {
-    out.ampl[k] = 2 * AbsZ(z[k]) / kModelSamples;
-    out.pwr[k] = out.ampl[k] * out.ampl[k] / (2 * rl);
-    out.pwrTotal += out.pwr[k];
-  }
-  out.gain = out.ampl[1] / vsign;
-  out.ratiosDefined = Decimals(out.ampl[1], 2) != 0;
-  double sum2 = 0;
-  for (int k = 2; k <= 5; ++k) {
-    out.ratio[k] = out.ratiosDefined ? out.ampl[k] / out.ampl[1] : 0;
-    sum2 += out.ratio[k] * out.ratio[k];
-  }
-  out.distTotal = 100 * std::sqrt(sum2);
-  out.vaMin = vsup - ia(vbias + vsign) * rl;
-  out.vaMax = vsup - ia(vbias - vsign) * rl;
+  StageFromWave(wave, kModelSamples, ia, d, out);
   d.dblDistVaMin = out.vaMin;
   d.dblDistVaMax = out.vaMax;
   return true;

@@ -122,9 +122,10 @@ std::string Record() {
     CmdMeasStop_Click(s.app);  // heater off
     t.traffic(s);
   }
-  {
-    t.heading("triode quick test");
+  for (const bool pentode : {false, true}) {
+    t.heading(pentode ? "pentode quick test" : "triode quick test");
     test::SimApp s;
+    if (pentode) s.instrument.setTube("pentode");
     s.app.workDir = fs::temp_directory_path();
     SetUpSweep(s.app, kTypeVaVg, 0, 200, 4, "-1");
     s.msg.clear();
@@ -133,41 +134,31 @@ std::string Record() {
     t.messagesSeen = 0;
     t.traffic(s);
     auto& q = s.app.st.qt;
-    q.dblQTTVa1 = q.dblQTTVa2 = 200;
-    q.dblQTTVg = -1.5;
-    q.dblQTTIa1Nom = q.dblQTTIa2Nom = 1.2;
-    q.dblQTTRaNom = 62.5;
-    q.dblQTTGmNom = 1.6;
-    q.dblQTTMuNom = 100;
-    EnsureTriodeLoaded(s.app);
-    QTTCmdTest_Click(s.app);
-    t.traffic(s);
-    t.controls("frmQTtriode", s.app.ui.frmQTtriode);
-    t.file("triode report", ComposeTriodeReport(s.app.ui.frmQTtriode, kReportDate));
-  }
-  {
-    t.heading("pentode quick test");
-    test::SimApp s;
-    s.instrument.setTube("pentode");
-    s.app.workDir = fs::temp_directory_path();
-    SetUpSweep(s.app, kTypeVaVg, 0, 200, 4, "-1");
-    s.msg.clear();
-    CmdMeasStart_Click(s.app);
-    t.commandsSeen = 0;
-    t.messagesSeen = 0;
-    t.traffic(s);
-    auto& q = s.app.st.qt;
-    q.dblQTPVg = -12;
-    q.dblQTPIaNom = 40;
-    q.dblQTPIsNom = 5;
-    q.dblQTPRaNom = 20000;
-    q.dblQTPGmNom = 9;
-    q.dblQTPMuNom = 180;
-    EnsurePentodeLoaded(s.app);
-    QTPCmdTest_Click(s.app);
-    t.traffic(s);
-    t.controls("frmQTpentode", s.app.ui.frmQTpentode);
-    t.file("pentode report", ComposePentodeReport(s.app.ui.frmQTpentode, kReportDate));
+    if (pentode) {
+      q.dblQTPVg = -12;
+      q.dblQTPIaNom = 40;
+      q.dblQTPIsNom = 5;
+      q.dblQTPRaNom = 20000;
+      q.dblQTPGmNom = 9;
+      q.dblQTPMuNom = 180;
+      EnsurePentodeLoaded(s.app);
+      QTPCmdTest_Click(s.app);
+      t.traffic(s);
+      t.controls("frmQTpentode", s.app.ui.frmQTpentode);
+      t.file("pentode report", ComposePentodeReport(s.app.ui.frmQTpentode, kReportDate));
+    } else {
+      q.dblQTTVa1 = q.dblQTTVa2 = 200;
+      q.dblQTTVg = -1.5;
+      q.dblQTTIa1Nom = q.dblQTTIa2Nom = 1.2;
+      q.dblQTTRaNom = 62.5;
+      q.dblQTTGmNom = 1.6;
+      q.dblQTTMuNom = 100;
+      EnsureTriodeLoaded(s.app);
+      QTTCmdTest_Click(s.app);
+      t.traffic(s);
+      t.controls("frmQTtriode", s.app.ui.frmQTtriode);
+      t.file("triode report", ComposeTriodeReport(s.app.ui.frmQTtriode, kReportDate));
+    }
   }
   const struct {
     const char* name;

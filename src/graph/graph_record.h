@@ -35,7 +35,7 @@ struct GraphSettings {
   std::string strTitle = "Title";
   int intDegree = 3;
   double dblPmax = 0;
-  // The colours the description names, instead of the plot's own palette
+  // The classic colours of earlier versions, instead of the plot's own palette
   // (View > Classic colours; not kept in the set-up file).
   bool blnClassicColors = false;
 

@@ -190,8 +190,8 @@ void MainWindow::buildChrome() {
   auto* reset = view->addAction("&Reset zoom");
   reset->setObjectName("mnu_resetZoom");
   connect(reset, &QAction::triggered, this, [this] { resetZoom(); });
-  // The plot's own palette is the default; the colours the description
-  // names stay at hand.
+  // The plot's own palette is the default; the classic colours stay at
+  // hand.
   auto* classic = view->addAction("Classic c&olours");
   classic->setObjectName("mnuClassicColours");
   classic->setCheckable(true);

@@ -201,7 +201,7 @@ TEST_F(CurveFixture, NothingForAxisShowingNone) {
 
 // The plot's own palette: every colour stands out against the white page
 // (3:1 at least), curves also differ by marker, and the grid is a light grey;
-// the classic colours and markers stay what the description names.
+// the classic colours and markers stay as they always were.
 double Luminance(std::uint32_t rgb) {
   auto lin = [](int c) {
     const double v = c / 255.0;

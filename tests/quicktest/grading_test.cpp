@@ -148,7 +148,7 @@ TEST(QuickTestVerdict, BarBeyondItsEndSaysHowFar) {
   }
 }
 
-TEST(QuickTestVerdict, ReportNamesTheTubeAfterTheDescribedLines) {
+TEST(QuickTestVerdict, ReportNamesTheTubeAfterItsUsualLines) {
   TriodeWindow x;
   x.w.strType = "12AU7";
   x.w.strLabel = "BOX7-3";

@@ -103,7 +103,7 @@ void Session::onInterrupt() {
   messages.note("interrupted; stopping after the current step");
   // What the Abort button does: a sweep stops after its point and sends the
   // end command; a heater ramp switches the heater off.
-  CmdMeasStop_Click(app);
+  StopMeasurement(app);
 }
 
 void ProtectOptions::define(CLI::App& sub) {
@@ -206,12 +206,11 @@ int Session::heatUp(bool heaterAlreadyOn) {
     if (st.intMeasStat == kIdle) return kExitLink;
     // As if the ramp had run: the heater is at its full level.
     st.intMeasStat = kReady;
-    st.progress.heaterPercent = 100;
-    app.ui.Form1.ProgressBar1.value = 100;
+    SetHeaterLevel(app, 100);
     CommandUpdate(app);
   } else {
     // "Heater on!": ping, then the ramp.
-    CmdMeasStart_Click(app);
+    HeaterOn(app);
     if (st.protect.heaterRefused) return kExitProtect;
     // The last step of the ramp ends the loop before another pump.
     if (st.intMeasStat == kReady) progress.heater(st.progress);
@@ -221,7 +220,7 @@ int Session::heatUp(bool heaterAlreadyOn) {
   if (interrupted_) {
     if (st.intMeasStat == kReady) {
       // Interrupted after the ramp: switch the heater off as Abort does.
-      CmdMeasStop_Click(app);
+      StopMeasurement(app);
     }
     return kExitInterrupted;
   }
@@ -231,7 +230,7 @@ int Session::heatUp(bool heaterAlreadyOn) {
 int Session::sweep() {
   auto& st = app.st;
   // "Measure Curve".
-  CmdMeasStart_Click(app);
+  StartSweep(app);
   progress.sweepDone();
   if (st.protect.heaterRefused) return kExitProtect;
   if (st.intMeasStat == kIdle) return kExitLink;

@@ -421,35 +421,28 @@ void SoundEndBeeps(App& app) {
   app.sv.tone->beep(2000, 150);
 }
 
-void CmdMeasStart_Click(App& app) {
+void HeaterOn(App& app) {
   auto& st = app.st;
-  switch (st.intMeasStat) {
-    case kIdle:
-      // A click that arrives while a loop services events starts nothing.
-      if (InMeasurementLoop(app)) return;
-      st.intMeasStat = kHeating;
-      DoPing(app);
-      CommandUpdate(app);
-      DoHeater(app);
-      break;
-    case kHeating:
-      st.intMeasStat = kFullHeat;
-      CommandUpdate(app);
-      break;
-    case kReady:
-      if (InMeasurementLoop(app)) return;
-      st.intMeasStat = kMeasuring;
-      // Show "In Progress ..." and "Measuring!" while the sweep runs; without
-      // this the button would go on reading "Measure Curve" until the end.
-      CommandUpdate(app);
-      DoMeasurement(app);
-      CommandUpdate(app);
-      break;
-    default: break;
-  }
+  // A click that arrives while a loop services events starts nothing.
+  if (st.intMeasStat != kIdle || InMeasurementLoop(app)) return;
+  st.intMeasStat = kHeating;
+  DoPing(app);
+  CommandUpdate(app);
+  DoHeater(app);
 }
 
-void CmdMeasStop_Click(App& app) {
+void StartSweep(App& app) {
+  auto& st = app.st;
+  if (st.intMeasStat != kReady || InMeasurementLoop(app)) return;
+  st.intMeasStat = kMeasuring;
+  // Show "In Progress ..." and "Measuring!" while the sweep runs; without
+  // this the button would go on reading "Measure Curve" until the end.
+  CommandUpdate(app);
+  DoMeasurement(app);
+  CommandUpdate(app);
+}
+
+void StopMeasurement(App& app) {
   auto& st = app.st;
   switch (st.intMeasStat) {
     case kHeating:
@@ -469,5 +462,25 @@ void CmdMeasStop_Click(App& app) {
     default: break;
   }
 }
+
+void SetHeaterLevel(App& app, int percent) {
+  app.st.progress.heaterPercent = percent;
+  app.ui.Form1.ProgressBar1.value = percent;
+}
+
+void CmdMeasStart_Click(App& app) {
+  auto& st = app.st;
+  switch (st.intMeasStat) {
+    case kIdle: HeaterOn(app); break;
+    case kHeating:
+      st.intMeasStat = kFullHeat;
+      CommandUpdate(app);
+      break;
+    case kReady: StartSweep(app); break;
+    default: break;
+  }
+}
+
+void CmdMeasStop_Click(App& app) { StopMeasurement(app); }
 
 }  // namespace kelvaro

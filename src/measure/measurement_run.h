@@ -46,10 +46,22 @@ void DoPing(App& app);
 void DoHeater(App& app);
 // The sweep over the live block, redrawing after every point.
 void DoMeasurement(App& app);
-// Start button: 0 ping + heater, 1 jump to 100 %, 4 sweep; else nothing.
+// "Heater on!" from the ground state: settings, ping, then the heater ramp.
+// Nothing while a measurement loop services events or away from the ground
+// state.
+void HeaterOn(App& app);
+// "Measure Curve" with the heater at full level: the sweep over the live
+// block as planned. Nothing while a loop runs or when the heater is not ready.
+void StartSweep(App& app);
+// Abort: a ramp in progress switches the heater off, a ready heater is
+// switched off now, a sweep stops after its current point; else nothing.
+void StopMeasurement(App& app);
+// The heater taken as at `percent` of its level without a ramp (a tube that
+// is warm already): the progress and its bar.
+void SetHeaterLevel(App& app, int percent);
+// Start button: 0 HeaterOn, 1 jump to 100 %, 4 StartSweep; else nothing.
 void CmdMeasStart_Click(App& app);
-// Abort button: 1 switch-off requested, 4 heater off now, 5 stop the sweep
-// after the current point; else nothing.
+// Abort button: StopMeasurement.
 void CmdMeasStop_Click(App& app);
 
 // One point of a sweep (shared with the quick tests): services events once,

@@ -77,6 +77,8 @@ void SteadyClock::sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::mil
 
 void CliPump::processEvents() {
   if (gInterrupted) session_.onInterrupt();
+  // A ramp started without a display of its own (the lot's) shows its level
+  // here; the display's levels are not shown twice.
   const auto& p = session_.app.st.progress;
   if (p.phase == SweepProgress::Phase::Heating) session_.progress.heater(p);
 }
@@ -209,11 +211,14 @@ int Session::heatUp(bool heaterAlreadyOn) {
     SetHeaterLevel(app, 100);
     CommandUpdate(app);
   } else {
-    // "Heater on!": ping, then the ramp.
-    HeaterOn(app);
+    // "Heater on!": ping, then the ramp, its levels on the progress display.
+    struct HeaterDisplay : SweepEvents {
+      explicit HeaterDisplay(Progress& p) : progress(p) {}
+      void heaterLevel(App&, const SweepProgress& p) override { progress.heater(p); }
+      Progress& progress;
+    } display(progress);
+    HeaterOn(app, display);
     if (st.protect.heaterRefused) return kExitProtect;
-    // The last step of the ramp ends the loop before another pump.
-    if (st.intMeasStat == kReady) progress.heater(st.progress);
     progress.heaterDone();
   }
   if (gInterrupted && !interrupted_) onInterrupt();

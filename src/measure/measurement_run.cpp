@@ -133,7 +133,7 @@ void DoPing(App& app) {
   }
 }
 
-void DoHeater(App& app) {
+void RunHeaterRamp(App& app, SweepEvents& events) {
   MeasurementLoopScope loop(app);
   auto& st = app.st;
   auto& bar = app.ui.Form1.ProgressBar1;
@@ -179,10 +179,16 @@ void DoHeater(App& app) {
     st.progress.heaterPercent = static_cast<int>(bar.value);
     CommandUpdate(app);
     SetFilament(app, bar.value * vf / 100, blnFault);
+    if (!blnFault) events.heaterLevel(app, st.progress);
   }
   st.progress.phase = SweepProgress::Phase::Idle;
   // A link fault ends the ramp at rest.
   if (blnFault) FaultToGround(app);
+}
+
+void DoHeater(App& app) {
+  SweepEvents quiet;
+  RunHeaterRamp(app, quiet);
 }
 
 void MeasurePoint(App& app, int row, bool& blnFault) {
@@ -422,13 +428,18 @@ void SoundEndBeeps(App& app) {
 }
 
 void HeaterOn(App& app) {
+  SweepEvents quiet;
+  HeaterOn(app, quiet);
+}
+
+void HeaterOn(App& app, SweepEvents& events) {
   auto& st = app.st;
   // A click that arrives while a loop services events starts nothing.
   if (st.intMeasStat != kIdle || InMeasurementLoop(app)) return;
   st.intMeasStat = kHeating;
   DoPing(app);
   CommandUpdate(app);
-  DoHeater(app);
+  RunHeaterRamp(app, events);
 }
 
 void StartSweep(App& app) {

@@ -83,23 +83,18 @@ class Distortion : public Command {
     // The main window's "Distortion"; it refuses a plot without Va or Vs on X.
     ShowDistortionWindow(app);
     DistortionResults r;
-    bool ok = app.ui.frmDist.window.loaded;
+    bool ok = DistortionWindowOpen(app);
     if (ok && !model_.empty()) {
       // As the Model window's Fit, then the window's "Use the fitted model".
       std::vector<std::string> refusal;
       ok = model_ == "auto" ? FitLiveBlockAutomatic(app, refusal) : FitLiveBlock(app, *LawFromKey(model_), refusal);
       for (const auto& m : refusal) app.warn(m);
-      app.ui.frmDist.chkDistModel.value = ok;
+      SetDistortionUsesModel(app, ok);
     }
     if (ok) {
-      auto& w = app.ui.frmDist;
       // Typed into the window's boxes and taken over as a commit does,
       // limits included; what is not given keeps the window's start value.
-      if (!supply_.empty()) w.txtVsupply.text = supply_;
-      if (!load_.empty()) w.txtRload.text = load_;
-      if (!bias_.empty()) w.txtVgrid.text = bias_;
-      if (!signal_.empty()) w.txtVsign.text = signal_;
-      ProcessDistFields(app);
+      SetDistortionSettings(app, supply_, load_, bias_, signal_);
       ok = AnalyzeDistortion(app, r);
     }
     if (json_) {

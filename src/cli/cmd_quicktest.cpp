@@ -80,18 +80,18 @@ json Tolerances(const QTTolerances& t, bool pentode) {
   return j;
 }
 
-json TriodeJson(const FrmQTtriodeControls& w) {
-  const auto v = TriodeVerdict(w);
+json TriodeJson(const QuickTestSummary& q) {
+  const auto& v = q.verdict;
   json j = {{"type", "triode"},
-            {"sections", {TriodeSection(w.result, v, 1), TriodeSection(w.result, v, 2)}},
-            {"tolerance_percent", Tolerances(w.tol, false)}};
-  j.update(Verdict(v, w.strType, w.strLabel, w.result.vf));
+            {"sections", {TriodeSection(q.result, v, 1), TriodeSection(q.result, v, 2)}},
+            {"tolerance_percent", Tolerances(q.tolerances, false)}};
+  j.update(Verdict(v, q.tubeType, q.label, q.result.vf));
   return j;
 }
 
-json PentodeJson(const FrmQTpentodeControls& w) {
-  const auto& r = w.result;
-  const auto v = PentodeVerdict(w);
+json PentodeJson(const QuickTestSummary& q) {
+  const auto& r = q.result;
+  const auto& v = q.verdict;
   const auto names = {"Ia", "Is", "Ra", "gm", "mu"};
   json s = {{"Va_v", Value(r, 1, "Va")},
             {"Vs_v", Value(r, 1, "Vs")},
@@ -108,8 +108,8 @@ json PentodeJson(const FrmQTpentodeControls& w) {
             {"percent", Graded(r, v, 1, names, "percent")},
             {"nominal", Graded(r, v, 1, names, "nominal")},
             {"pass", Graded(r, v, 1, names, "pass")}};
-  json j = {{"type", "pentode"}, {"sections", json::array({s})}, {"tolerance_percent", Tolerances(w.tol, true)}};
-  j.update(Verdict(v, w.strType, w.strLabel, r.vf));
+  json j = {{"type", "pentode"}, {"sections", json::array({s})}, {"tolerance_percent", Tolerances(q.tolerances, true)}};
+  j.update(Verdict(v, q.tubeType, q.label, r.vf));
   return j;
 }
 
@@ -144,33 +144,30 @@ class QuickTest : public Command {
     // The main window's "Quick Test" opens the window of the chosen type.
     app.st.qt.intQTtype = triode_ ? 1 : 2;
     ShowQuickTestWindow(app);
-    if (tolerance_ >= 0) (triode_ ? app.ui.frmQTtriode.tol : app.ui.frmQTpentode.tol).setAll(tolerance_);
+    const QuickTestKind kind = triode_ ? QuickTestKind::Triode : QuickTestKind::Pentode;
+    if (tolerance_ >= 0) SetQuickTestTolerance(app, kind, tolerance_);
     s.messages.clear();
-    if (triode_)
-      QTTCmdTest_Click(app);
-    else
-      QTPCmdTest_Click(app);
+    RunQuickTest(app, kind);
     if (app.st.protect.heaterRefused) return kExitProtect;
     if (app.st.intMeasStat == kIdle) return kExitLink;
     if (s.interrupted()) return kExitInterrupted;
     // The tube the report and JSON name: the library's type and label.
-    std::string& type = triode_ ? app.ui.frmQTtriode.strType : app.ui.frmQTpentode.strType;
-    std::string& label = triode_ ? app.ui.frmQTtriode.strLabel : app.ui.frmQTpentode.strLabel;
-    type = library_.tube;
-    if (!library_.tube.empty()) label = library_.label.empty() ? library_.suggestLabel(s) : library_.label;
-    if (append_) (triode_ ? app.ui.frmQTtriode.chkAppend : app.ui.frmQTpentode.chkAppend).value = true;
+    SetQuickTestTube(app, kind, library_.tube);
+    if (!library_.tube.empty())
+      SetQuickTestLabel(app, kind, library_.label.empty() ? library_.suggestLabel(s) : library_.label);
+    const std::string label = QuickTestLabel(app, kind);
+    if (append_) SetQuickTestAppend(app, kind, true);
     if (!report_.empty()) {
       rc = s.saveThrough(triode_ ? ReportTriode : ReportPentode, report_);
       if (rc != kExitOk) return rc;
     }
     if (json_) {
-      json j = triode_ ? TriodeJson(app.ui.frmQTtriode) : PentodeJson(app.ui.frmQTpentode);
+      const QuickTestSummary q = QuickTestSummaryOf(app, kind);
+      json j = triode_ ? TriodeJson(q) : PentodeJson(q);
       j["messages"] = s.messages.texts();
       s.out << JsonText(j) << "\n";
     } else {
-      const std::string now = ReportDateTime();
-      std::string text = triode_ ? ComposeTriodeReport(app.ui.frmQTtriode, now)
-                                 : ComposePentodeReport(app.ui.frmQTpentode, now);
+      std::string text = QuickTestReportText(app, kind, ReportDateTime());
       // The report's CR LF suits files; a terminal wants plain line ends.
       for (std::size_t i; (i = text.find("\r\n")) != std::string::npos;) text.erase(i, 1);
       s.out << text;

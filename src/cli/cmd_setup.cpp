@@ -67,10 +67,10 @@ bool ParseSwitch(const std::string& text, bool& value) {
 // An entry of one of the main window's lists by its text: the caption as
 // shown ("0 - 20 mA", "Automatic", "8X"), or without "0 - " and " mA"
 // ("20"), case ignored. -1 when none fits.
-int ListEntry(const ComboBox& list, const std::string& text) {
+int ListEntry(const std::vector<std::string>& items, const std::string& text) {
   const std::string want = Lower(text);
-  for (int i = 0; i < static_cast<int>(list.items.size()); ++i) {
-    std::string item = Lower(list.items[i]);
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    std::string item = Lower(items[i]);
     if (item == want) return i;
     if (item.rfind("0 - ", 0) == 0) item = item.substr(4);
     if (item.size() > 3 && item.compare(item.size() - 3, 3, " ma") == 0) item.resize(item.size() - 3);
@@ -79,9 +79,9 @@ int ListEntry(const ComboBox& list, const std::string& text) {
   return -1;
 }
 
-std::string Entries(const ComboBox& list) {
+std::string Entries(const std::vector<std::string>& items) {
   std::string s;
-  for (const auto& i : list.items) s += (s.empty() ? "\"" : ", \"") + i + "\"";
+  for (const auto& i : items) s += (s.empty() ? "\"" : ", \"") + i + "\"";
   return s;
 }
 
@@ -106,7 +106,6 @@ class Setup : public Command {
   int run(Session& s) override {
     const bool changing = change_->parsed();
     auto& app = s.app;
-    auto& f = app.ui.Form1;
     if (changing) {
       if (int rc = s.openSetup(file_); rc != kExitOk) return rc;
     } else if (std::filesystem::exists(file_) && !force_) {
@@ -119,47 +118,44 @@ class Setup : public Command {
     if (vgLow_) {
       bool on = false;
       if (!ParseSwitch(*vgLow_, on)) return usage(s, "--vg-low takes on or off, not \"" + *vgLow_ + "\"");
-      if (f.ChkVglow.value != on || !changing) {
-        f.ChkVglow.value = on;
-        ChkVglow_Click(app);
-      }
+      if (VgLowOn(app) != on || !changing) SetVgLow(app, on);
     }
     if (type_) {
       const int t = TypeByName(*type_);
       if (t < 0) return usage(s, "unknown measurement type \"" + *type_ + "\"; the types are:\n" + TypeList());
-      f.cboMeasType.select(t);
-      CboMeasType_Click(app);
+      SetMeasType(app, t);
     }
     if (spacing_) {
       const std::string v = Lower(*spacing_);
       if (v != "lin" && v != "log") return usage(s, "--spacing takes lin or log, not \"" + *spacing_ + "\"");
-      f.chkMeasLog.value = v == "log";
+      SetLogSpacing(app, v == "log");
     }
     if (beep_) {
       bool on = false;
       if (!ParseSwitch(*beep_, on)) return usage(s, "--beep takes on or off, not \"" + *beep_ + "\"");
-      f.chkBeep.value = on;
+      SetEndBeep(app, on);
     }
     struct ListOption {
       const std::optional<std::string>& text;
-      ComboBox& list;
+      SetupList list;
       const char* name;
     };
-    for (const ListOption& l : {ListOption{iaRange_, f.cboIaRange, "--ia-range"},
-                                ListOption{isRange_, f.cboIsRange, "--is-range"},
-                                ListOption{average_, f.cboAverage, "--average"},
-                                ListOption{compliance_, f.cboCompliance, "--compliance"}}) {
+    for (const ListOption& l : {ListOption{iaRange_, SetupList::IaRange, "--ia-range"},
+                                ListOption{isRange_, SetupList::IsRange, "--is-range"},
+                                ListOption{average_, SetupList::Average, "--average"},
+                                ListOption{compliance_, SetupList::Compliance, "--compliance"}}) {
       if (!l.text) continue;
-      const int i = ListEntry(l.list, *l.text);
-      if (i < 0) return usage(s, std::string(l.name) + " \"" + *l.text + "\" is none of " + Entries(l.list));
-      l.list.select(i);
+      const auto& entries = SetupListEntries(app, l.list);
+      const int i = ListEntry(entries, *l.text);
+      if (i < 0) return usage(s, std::string(l.name) + " \"" + *l.text + "\" is none of " + Entries(entries));
+      SelectSetupListEntry(app, l.list, i);
     }
 
     // The typed boxes, committed as the window commits them.
     bool typed = false;
-    auto type = [&typed](TextBox& box, const std::optional<std::string>& text) {
+    auto type = [&typed, &app](SetupBox box, const std::optional<std::string>& text) {
       if (!text) return;
-      box.text = *text;
+      TypeSetupBox(app, box, *text);
       typed = true;
     };
     if (var1_) {
@@ -167,21 +163,20 @@ class Setup : public Command {
       std::istringstream in(*var1_);
       if (!std::getline(in, start, ':') || !std::getline(in, stop, ':') || !std::getline(in, n) || n.find(':') != n.npos)
         return usage(s, "--var1 is START:STOP:INTERVALS, for example 2:300:30, not \"" + *var1_ + "\"");
-      type(f.txtMeasStart, start);
-      type(f.txtMeasStop, stop);
-      type(f.txtMeasNintv, n);
+      type(SetupBox::Var1Start, start);
+      type(SetupBox::Var1Stop, stop);
+      type(SetupBox::Var1Nintv, n);
     }
-    type(f.txtConst1, const1_);
-    if (const2_ && !f.txtConst2.visible)
-      return usage(s, "the type \"" + f.cboMeasType.text() + "\" has no second constant");
-    type(f.txtConst2, const2_);
-    type(f.txtDelay, delay_);
-    type(f.txtTitle, title_);
+    type(SetupBox::Const1, const1_);
+    if (const2_ && !HasConst2(app))
+      return usage(s, "the type \"" + MeasTypeCaption(app) + "\" has no second constant");
+    type(SetupBox::Const2, const2_);
+    type(SetupBox::Delay, delay_);
+    type(SetupBox::Title, title_);
     if (typed) ProcessFields(app);
     if (refused(s)) return kExitUsage;
     if (steps_) {
-      f.txtVar2.text = *steps_;
-      ProcessVar2String(app);
+      SetVar2Text(app, *steps_);
       if (refused(s)) return kExitUsage;
     }
 
@@ -209,7 +204,7 @@ class Setup : public Command {
       s.messages.note(target + " could not be written: " + error);
       return kExitFile;
     }
-    s.messages.note("set-up \"" + f.cboMeasType.text() + "\", Var1 " + FieldText(app.st.meas.dblVar1Start) +
+    s.messages.note("set-up \"" + MeasTypeCaption(app) + "\", Var1 " + FieldText(app.st.meas.dblVar1Start) +
                     " to " + FieldText(app.st.meas.dblVar1Stop) + " in " + std::to_string(app.st.meas.intVar1Nintv) +
                     " intervals, steps " + Var2Text(app.st.meas) + " written to " + target);
     return kExitOk;

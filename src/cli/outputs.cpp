@@ -139,8 +139,7 @@ int OutputOptions::write(Session& s) {
     auto& names = ParamNames();
     const int index = static_cast<int>(std::find(names.begin(), names.end(), param) - names.begin());
     ShowSaveDataWindow(s.app);
-    Option1_Click(s.app, index);
-    s.app.ui.frmSaveData.chkAddText.value = !noText;
+    ChooseExportParameter(s.app, index, !noText);
     if (exportOut == "-") {
       std::string text;
       bool ok = true;

@@ -77,6 +77,8 @@ void SteadyClock::sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::mil
 
 void CliPump::processEvents() {
   if (gInterrupted) session_.onInterrupt();
+  // A ramp started without a display of its own (the lot's) shows its level
+  // here; the display's levels are not shown twice.
   const auto& p = session_.app.st.progress;
   if (p.phase == SweepProgress::Phase::Heating) session_.progress.heater(p);
 }
@@ -103,7 +105,7 @@ void Session::onInterrupt() {
   messages.note("interrupted; stopping after the current step");
   // What the Abort button does: a sweep stops after its point and sends the
   // end command; a heater ramp switches the heater off.
-  CmdMeasStop_Click(app);
+  StopMeasurement(app);
 }
 
 void ProtectOptions::define(CLI::App& sub) {
@@ -206,22 +208,24 @@ int Session::heatUp(bool heaterAlreadyOn) {
     if (st.intMeasStat == kIdle) return kExitLink;
     // As if the ramp had run: the heater is at its full level.
     st.intMeasStat = kReady;
-    st.progress.heaterPercent = 100;
-    app.ui.Form1.ProgressBar1.value = 100;
+    SetHeaterLevel(app, 100);
     CommandUpdate(app);
   } else {
-    // "Heater on!": ping, then the ramp.
-    CmdMeasStart_Click(app);
+    // "Heater on!": ping, then the ramp, its levels on the progress display.
+    struct HeaterDisplay : SweepEvents {
+      explicit HeaterDisplay(Progress& p) : progress(p) {}
+      void heaterLevel(App&, const SweepProgress& p) override { progress.heater(p); }
+      Progress& progress;
+    } display(progress);
+    HeaterOn(app, display);
     if (st.protect.heaterRefused) return kExitProtect;
-    // The last step of the ramp ends the loop before another pump.
-    if (st.intMeasStat == kReady) progress.heater(st.progress);
     progress.heaterDone();
   }
   if (gInterrupted && !interrupted_) onInterrupt();
   if (interrupted_) {
     if (st.intMeasStat == kReady) {
       // Interrupted after the ramp: switch the heater off as Abort does.
-      CmdMeasStop_Click(app);
+      StopMeasurement(app);
     }
     return kExitInterrupted;
   }
@@ -231,7 +235,7 @@ int Session::heatUp(bool heaterAlreadyOn) {
 int Session::sweep() {
   auto& st = app.st;
   // "Measure Curve".
-  CmdMeasStart_Click(app);
+  StartSweep(app);
   progress.sweepDone();
   if (st.protect.heaterRefused) return kExitProtect;
   if (st.intMeasStat == kIdle) return kExitLink;

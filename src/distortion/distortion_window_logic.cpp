@@ -207,4 +207,16 @@ bool AnalyzeDistortion(App& app, DistortionResults& r) {
   return ok;
 }
 
+void SetDistortionUsesModel(App& app, bool on) { app.ui.frmDist.chkDistModel.value = on; }
+
+void SetDistortionSettings(App& app, const std::string& supply, const std::string& load, const std::string& bias,
+                           const std::string& signal) {
+  auto& w = app.ui.frmDist;
+  if (!supply.empty()) w.txtVsupply.text = supply;
+  if (!load.empty()) w.txtRload.text = load;
+  if (!bias.empty()) w.txtVgrid.text = bias;
+  if (!signal.empty()) w.txtVsign.text = signal;
+  ProcessDistFields(app);
+}
+
 }  // namespace kelvaro

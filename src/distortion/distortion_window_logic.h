@@ -2,6 +2,8 @@
 // The distortion window: opening and closing it, its four boxes with their
 // limits, and the Analyze button.
 #pragma once
+#include <string>
+
 #include "distortion/distortion_analysis.h"
 #include "shell/app.h"
 
@@ -19,6 +21,13 @@ void ShowDistortionWindow(App& app);
 void UnloadDistortionWindow(App& app);
 // Whether the plot should draw the load line.
 inline bool DistortionWindowOpen(const App& app) { return app.ui.frmDist.window.loaded; }
+
+// "Use the fitted model" of the window.
+void SetDistortionUsesModel(App& app, bool on);
+// Supply, load, bias and signal typed into their boxes (an empty text keeps
+// the box as it is), then committed as ProcessDistFields does.
+void SetDistortionSettings(App& app, const std::string& supply, const std::string& load, const std::string& bias,
+                           const std::string& signal);
 
 // Writes the four settings into their boxes.
 void UpdateDistFields(App& app);

@@ -239,6 +239,11 @@ void Option1_Click(App& app, int index) {
   for (int i = 0; i < static_cast<int>(opts.size()); ++i) opts[i].value = i == index;
 }
 
+void ChooseExportParameter(App& app, int index, bool addText) {
+  Option1_Click(app, index);
+  app.ui.frmSaveData.chkAddText.value = addText;
+}
+
 void UnloadSaveDataWindow(App& app) { app.ui.frmSaveData = FrmSaveDataControls{}; }
 
 }  // namespace kelvaro

@@ -56,6 +56,9 @@ void CmdSaveList_Click(App& app);
 void CmdSaveCsv_Click(App& app);
 // One option button selected: the others are cleared.
 void Option1_Click(App& app, int index);
+// The parameter the export writes (an option button's index) and whether it
+// adds the text lines ("Add text"), as the window's controls choose them.
+void ChooseExportParameter(App& app, int index, bool addText);
 // Closing the window: back to its design state.
 void UnloadSaveDataWindow(App& app);
 

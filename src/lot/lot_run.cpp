@@ -138,7 +138,7 @@ void LotRun::stop() {
   stopped_ = true;
   // As the main window's Abort: a sweep or quick test ends after its point,
   // a ramp switches the heater off.
-  if (app_.st.intMeasStat == kMeasuring || app_.st.intMeasStat == kHeating) CmdMeasStop_Click(app_);
+  if (app_.st.intMeasStat == kMeasuring || app_.st.intMeasStat == kHeating) StopMeasurement(app_);
   if (!InMeasurementLoop(app_)) finish();
 }
 
@@ -189,7 +189,7 @@ void LotRun::answer(LotAnswer a) {
 
 bool LotRun::heat() {
   auto& st = app_.st;
-  if (st.intMeasStat == kIdle) CmdMeasStart_Click(app_);
+  HeaterOn(app_);
   if (st.intMeasStat != kReady) {
     if (!stopped_) failure_ = "the heater could not be switched on; the link to the instrument failed";
     return false;
@@ -242,13 +242,11 @@ bool LotRun::probe() {
 bool LotRun::runTest() {
   auto& st = app_.st;
   if (plan_.test == LotTest::Sweep) {
-    CmdMeasStart_Click(app_);
-  } else if (kind() == library::QuickKind::Triode) {
-    app_.ui.frmQTtriode.strLabel.clear();
-    QTTCmdTest_Click(app_);
+    StartSweep(app_);
   } else {
-    app_.ui.frmQTpentode.strLabel.clear();
-    QTPCmdTest_Click(app_);
+    const QuickTestKind k = kind() == library::QuickKind::Triode ? QuickTestKind::Triode : QuickTestKind::Pentode;
+    SetQuickTestLabel(app_, k, "");
+    RunQuickTest(app_, k);
   }
   if (st.intMeasStat == kIdle && !stopped_) {
     failure_ = "the link to the instrument failed";
@@ -258,7 +256,7 @@ bool LotRun::runTest() {
 }
 
 void LotRun::heaterOff() {
-  if (app_.st.intMeasStat == kReady) CmdMeasStop_Click(app_);
+  if (app_.st.intMeasStat == kReady) StopMeasurement(app_);
 }
 
 bool LotRun::save(LotTube& t) {

@@ -133,7 +133,7 @@ void DoPing(App& app) {
   }
 }
 
-void DoHeater(App& app) {
+void RunHeaterRamp(App& app, SweepEvents& events) {
   MeasurementLoopScope loop(app);
   auto& st = app.st;
   auto& bar = app.ui.Form1.ProgressBar1;
@@ -179,10 +179,16 @@ void DoHeater(App& app) {
     st.progress.heaterPercent = static_cast<int>(bar.value);
     CommandUpdate(app);
     SetFilament(app, bar.value * vf / 100, blnFault);
+    if (!blnFault) events.heaterLevel(app, st.progress);
   }
   st.progress.phase = SweepProgress::Phase::Idle;
   // A link fault ends the ramp at rest.
   if (blnFault) FaultToGround(app);
+}
+
+void DoHeater(App& app) {
+  SweepEvents quiet;
+  RunHeaterRamp(app, quiet);
 }
 
 void MeasurePoint(App& app, int row, bool& blnFault) {
@@ -421,35 +427,33 @@ void SoundEndBeeps(App& app) {
   app.sv.tone->beep(2000, 150);
 }
 
-void CmdMeasStart_Click(App& app) {
-  auto& st = app.st;
-  switch (st.intMeasStat) {
-    case kIdle:
-      // A click that arrives while a loop services events starts nothing.
-      if (InMeasurementLoop(app)) return;
-      st.intMeasStat = kHeating;
-      DoPing(app);
-      CommandUpdate(app);
-      DoHeater(app);
-      break;
-    case kHeating:
-      st.intMeasStat = kFullHeat;
-      CommandUpdate(app);
-      break;
-    case kReady:
-      if (InMeasurementLoop(app)) return;
-      st.intMeasStat = kMeasuring;
-      // Show "In Progress ..." and "Measuring!" while the sweep runs; without
-      // this the button would go on reading "Measure Curve" until the end.
-      CommandUpdate(app);
-      DoMeasurement(app);
-      CommandUpdate(app);
-      break;
-    default: break;
-  }
+void HeaterOn(App& app) {
+  SweepEvents quiet;
+  HeaterOn(app, quiet);
 }
 
-void CmdMeasStop_Click(App& app) {
+void HeaterOn(App& app, SweepEvents& events) {
+  auto& st = app.st;
+  // A click that arrives while a loop services events starts nothing.
+  if (st.intMeasStat != kIdle || InMeasurementLoop(app)) return;
+  st.intMeasStat = kHeating;
+  DoPing(app);
+  CommandUpdate(app);
+  RunHeaterRamp(app, events);
+}
+
+void StartSweep(App& app) {
+  auto& st = app.st;
+  if (st.intMeasStat != kReady || InMeasurementLoop(app)) return;
+  st.intMeasStat = kMeasuring;
+  // Show "In Progress ..." and "Measuring!" while the sweep runs; without
+  // this the button would go on reading "Measure Curve" until the end.
+  CommandUpdate(app);
+  DoMeasurement(app);
+  CommandUpdate(app);
+}
+
+void StopMeasurement(App& app) {
   auto& st = app.st;
   switch (st.intMeasStat) {
     case kHeating:
@@ -469,5 +473,25 @@ void CmdMeasStop_Click(App& app) {
     default: break;
   }
 }
+
+void SetHeaterLevel(App& app, int percent) {
+  app.st.progress.heaterPercent = percent;
+  app.ui.Form1.ProgressBar1.value = percent;
+}
+
+void CmdMeasStart_Click(App& app) {
+  auto& st = app.st;
+  switch (st.intMeasStat) {
+    case kIdle: HeaterOn(app); break;
+    case kHeating:
+      st.intMeasStat = kFullHeat;
+      CommandUpdate(app);
+      break;
+    case kReady: StartSweep(app); break;
+    default: break;
+  }
+}
+
+void CmdMeasStop_Click(App& app) { StopMeasurement(app); }
 
 }  // namespace kelvaro

@@ -18,6 +18,9 @@ class SweepEvents {
   // Curve `curve` has no more points to measure (done, or ended by the guard).
   virtual void curveEnded(App&, int /*curve*/) {}
   virtual void message(App& app, const std::string& text) { app.inform(text); }
+  // The heater ramp has set the heater to progress.heaterPercent of its
+  // level (the "40" command went through).
+  virtual void heaterLevel(App&, const SweepProgress& /*progress*/) {}
   // The points are over (all done, aborted, or a fault); the end command follows.
   virtual void finished(App&) {}
   // A link fault ended the run: its message was shown, the program is at rest.
@@ -42,14 +45,29 @@ SweepOutcome RunSweep(App& app, SweepEvents& events, SkipMode skip);
 // Settings, ping and supply check; on a link fault the ground state.
 void DoPing(App& app);
 // The heater loop: ramp up in 10 % steps one second apart, jump to 100 %, or
-// switch off, as intMeasStat asks.
+// switch off, as intMeasStat asks, reporting each level set to events.
+void RunHeaterRamp(App& app, SweepEvents& events);
+// The heater loop with no one listening (the window reads the bar).
 void DoHeater(App& app);
 // The sweep over the live block, redrawing after every point.
 void DoMeasurement(App& app);
-// Start button: 0 ping + heater, 1 jump to 100 %, 4 sweep; else nothing.
+// "Heater on!" from the ground state: settings, ping, then the heater ramp.
+// Nothing while a measurement loop services events or away from the ground
+// state. The ramp reports to `events`.
+void HeaterOn(App& app, SweepEvents& events);
+void HeaterOn(App& app);
+// "Measure Curve" with the heater at full level: the sweep over the live
+// block as planned. Nothing while a loop runs or when the heater is not ready.
+void StartSweep(App& app);
+// Abort: a ramp in progress switches the heater off, a ready heater is
+// switched off now, a sweep stops after its current point; else nothing.
+void StopMeasurement(App& app);
+// The heater taken as at `percent` of its level without a ramp (a tube that
+// is warm already): the progress and its bar.
+void SetHeaterLevel(App& app, int percent);
+// Start button: 0 HeaterOn, 1 jump to 100 %, 4 StartSweep; else nothing.
 void CmdMeasStart_Click(App& app);
-// Abort button: 1 switch-off requested, 4 heater off now, 5 stop the sweep
-// after the current point; else nothing.
+// Abort button: StopMeasurement.
 void CmdMeasStop_Click(App& app);
 
 // One point of a sweep (shared with the quick tests): services events once,

@@ -378,4 +378,65 @@ void FillMeasTypeList(App& app) {
   CboMeasType_Click(app);
 }
 
+bool VgLowOn(const App& app) { return app.ui.Form1.ChkVglow.value; }
+
+void SetVgLow(App& app, bool on) {
+  app.ui.Form1.ChkVglow.value = on;
+  SelectMeas(app);
+}
+
+void SetMeasType(App& app, int type) {
+  app.ui.Form1.cboMeasType.select(type);
+  CboMeasType_Click(app);
+}
+
+std::string MeasTypeCaption(const App& app) { return app.ui.Form1.cboMeasType.text(); }
+
+void SetLogSpacing(App& app, bool on) { app.ui.Form1.chkMeasLog.value = on; }
+
+void SetEndBeep(App& app, bool on) { app.ui.Form1.chkBeep.value = on; }
+
+namespace {
+template <class Form>
+auto& ListOf(Form& f, SetupList list) {
+  switch (list) {
+    case SetupList::IaRange: return f.cboIaRange;
+    case SetupList::IsRange: return f.cboIsRange;
+    case SetupList::Average: return f.cboAverage;
+    case SetupList::Compliance: break;
+  }
+  return f.cboCompliance;
+}
+}  // namespace
+
+const std::vector<std::string>& SetupListEntries(const App& app, SetupList list) {
+  return ListOf(app.ui.Form1, list).items;
+}
+
+void SelectSetupListEntry(App& app, SetupList list, int index) {
+  ListOf(app.ui.Form1, list).select(index);
+}
+
+void TypeSetupBox(App& app, SetupBox box, const std::string& text) {
+  auto& f = app.ui.Form1;
+  TextBox* b = &f.txtTitle;
+  switch (box) {
+    case SetupBox::Var1Start: b = &f.txtMeasStart; break;
+    case SetupBox::Var1Stop: b = &f.txtMeasStop; break;
+    case SetupBox::Var1Nintv: b = &f.txtMeasNintv; break;
+    case SetupBox::Const1: b = &f.txtConst1; break;
+    case SetupBox::Const2: b = &f.txtConst2; break;
+    case SetupBox::Delay: b = &f.txtDelay; break;
+    case SetupBox::Title: break;
+  }
+  b->text = text;
+}
+
+bool HasConst2(const App& app) { return app.ui.Form1.txtConst2.visible; }
+
+void SetVar2Text(App& app, const std::string& text) {
+  app.ui.Form1.txtVar2.text = text;
+  ProcessVar2String(app);
+}
+
 }  // namespace kelvaro

@@ -3,6 +3,7 @@
 // and graph presets, the validation of the typed values, the stepping list.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "shell/app.h"
 
@@ -41,6 +42,28 @@ void CboMeasType_Click(App& app);
 // Fills cboMeasType with the 13 captions and selects entry 0 (which runs
 // the type selection).
 void FillMeasTypeList(App& app);
+
+// The frame edited from plain values, as the main window's own edits do (for
+// the command line's set-up files). The typed boxes take effect when the
+// window's commit runs over them.
+enum class SetupList { IaRange, IsRange, Average, Compliance };
+enum class SetupBox { Var1Start, Var1Stop, Var1Nintv, Const1, Const2, Delay, Title };
+bool VgLowOn(const App& app);
+// "Vg low" set and the type's defaults loaded again (as its click does).
+void SetVgLow(App& app, bool on);
+// The type list's entry `type` picked (as its click does).
+void SetMeasType(App& app, int type);
+// The caption of the picked type ("" when none is).
+std::string MeasTypeCaption(const App& app);
+void SetLogSpacing(App& app, bool on);
+void SetEndBeep(App& app, bool on);
+const std::vector<std::string>& SetupListEntries(const App& app, SetupList list);
+void SelectSetupListEntry(App& app, SetupList list, int index);
+void TypeSetupBox(App& app, SetupBox box, const std::string& text);
+// False when the type hides its second constant.
+bool HasConst2(const App& app);
+// The stepping list typed and parsed (ProcessVar2String).
+void SetVar2Text(App& app, const std::string& text);
 
 // The stepping values in use separated by single blanks ("-1 -2").
 std::string Var2Text(const MeasurementSetup& m);

@@ -2,6 +2,7 @@
 // Test and Report buttons of the quick-test windows (kept apart from the box
 // logic, which the set-up file and the main window use on their own).
 #include "measure/measurement_run.h"
+#include "quicktest/quicktest_analysis.h"
 #include "quicktest/quicktest_report.h"
 #include "quicktest/quicktest_run.h"
 #include "quicktest/quicktest_window_logic.h"
@@ -25,15 +26,60 @@ void StartTest(App& app, Button& cmdTest, Run run) {
 }
 }  // namespace
 
-void QTTCmdTest_Click(App& app) {
-  EnsureTriodeLoaded(app);
-  StartTest(app, app.ui.frmQTtriode.cmdTest, DoQTTMeasurement);
+void RunQuickTest(App& app, QuickTestKind kind) {
+  if (kind == QuickTestKind::Triode) {
+    EnsureTriodeLoaded(app);
+    StartTest(app, app.ui.frmQTtriode.cmdTest, DoQTTMeasurement);
+  } else {
+    EnsurePentodeLoaded(app);
+    StartTest(app, app.ui.frmQTpentode.cmdTest, DoQTPMeasurement);
+  }
 }
 
-void QTPCmdTest_Click(App& app) {
-  EnsurePentodeLoaded(app);
-  StartTest(app, app.ui.frmQTpentode.cmdTest, DoQTPMeasurement);
+namespace {
+// The one of the two windows `kind` names, handed to `use`.
+template <class A, class Use>
+auto WithWindow(A& app, QuickTestKind kind, Use use) {
+  return kind == QuickTestKind::Triode ? use(app.ui.frmQTtriode) : use(app.ui.frmQTpentode);
 }
+}  // namespace
+
+void SetQuickTestTolerance(App& app, QuickTestKind kind, double percent) {
+  WithWindow(app, kind, [percent](auto& w) { w.tol.setAll(percent); });
+}
+
+void SetQuickTestTube(App& app, QuickTestKind kind, const std::string& type) {
+  WithWindow(app, kind, [&type](auto& w) { w.strType = type; });
+}
+
+void SetQuickTestLabel(App& app, QuickTestKind kind, const std::string& label) {
+  WithWindow(app, kind, [&label](auto& w) { w.strLabel = label; });
+}
+
+std::string QuickTestLabel(const App& app, QuickTestKind kind) {
+  return WithWindow(app, kind, [](const auto& w) { return w.strLabel; });
+}
+
+void SetQuickTestAppend(App& app, QuickTestKind kind, bool on) {
+  WithWindow(app, kind, [on](auto& w) { w.chkAppend.value = on; });
+}
+
+QuickTestSummary QuickTestSummaryOf(const App& app, QuickTestKind kind) {
+  if (kind == QuickTestKind::Triode) {
+    const auto& w = app.ui.frmQTtriode;
+    return {w.result, TriodeVerdict(w), w.tol, w.strType, w.strLabel};
+  }
+  const auto& w = app.ui.frmQTpentode;
+  return {w.result, PentodeVerdict(w), w.tol, w.strType, w.strLabel};
+}
+
+std::string QuickTestReportText(const App& app, QuickTestKind kind, const std::string& dateTime) {
+  return kind == QuickTestKind::Triode ? ComposeTriodeReport(app.ui.frmQTtriode, dateTime)
+                                       : ComposePentodeReport(app.ui.frmQTpentode, dateTime);
+}
+
+void QTTCmdTest_Click(App& app) { RunQuickTest(app, QuickTestKind::Triode); }
+void QTPCmdTest_Click(App& app) { RunQuickTest(app, QuickTestKind::Pentode); }
 
 void QTTCmdReport_Click(App& app) { ReportTriode(app); }
 void QTPCmdReport_Click(App& app) { ReportPentode(app); }

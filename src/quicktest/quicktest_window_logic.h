@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The two quick-test windows: their boxes, checks and buttons.
 #pragma once
+#include <string>
+
+#include "quicktest/quicktest_grading.h"
 #include "shell/app.h"
 
 namespace kelvaro {
@@ -49,6 +52,32 @@ void FrmQTpentode_Unload(App& app);
 // The main window's "Quick Test": intQTtype 1 shows the triode window, 2 the
 // pentode window, anything else nothing.
 void ShowQuickTestWindow(App& app);
+
+// The quick tests without their windows' controls (the command line and the
+// windows alike): run one, name its tube, read what it found.
+enum class QuickTestKind { Triode, Pentode };
+// "Test" of that kind's window (loaded first if need be): needs the heater
+// at full level, else it warns and measures nothing.
+void RunQuickTest(App& app, QuickTestKind kind);
+// Every tolerance of that kind's verdict the same, in % of nominal.
+void SetQuickTestTolerance(App& app, QuickTestKind kind, double percent);
+// The tube type and label the report, JSON and library name.
+void SetQuickTestTube(App& app, QuickTestKind kind, const std::string& type);
+void SetQuickTestLabel(App& app, QuickTestKind kind, const std::string& label);
+std::string QuickTestLabel(const App& app, QuickTestKind kind);
+// "Append" of the window: a report goes to the end of its file.
+void SetQuickTestAppend(App& app, QuickTestKind kind, bool on);
+
+// What the last test of a kind found, graded, with what names it.
+struct QuickTestSummary {
+  QuickTestResult result;
+  QuickTestVerdict verdict;
+  QTTolerances tolerances;
+  std::string tubeType, label;
+};
+QuickTestSummary QuickTestSummaryOf(const App& app, QuickTestKind kind);
+// The report "Report" writes (CR LF line ends), `dateTime` first.
+std::string QuickTestReportText(const App& app, QuickTestKind kind, const std::string& dateTime);
 
 // Buttons and switch boxes of the windows.
 void QTTCmdTest_Click(App& app);

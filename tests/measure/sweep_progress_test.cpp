@@ -128,5 +128,31 @@ TEST(SweepProgress, LinkFaultLeavesAnEmptyBar) {
   EXPECT_FALSE(r.app.st.progress.measuring());
 }
 
+// The ramp tells its listener each level the instrument took: a "40" that
+// fails is no level reached, and the ramp ends there.
+TEST(SweepProgress, HeaterRampReportsEachLevelTheInstrumentTook) {
+  struct Levels : SweepEvents {
+    void heaterLevel(App&, const SweepProgress& p) override { seen.push_back(p.heaterPercent); }
+    std::vector<int> seen;
+  };
+  {
+    Rig r;
+    Levels levels;
+    HeaterOn(r.app, levels);
+    ASSERT_EQ(r.app.st.intMeasStat, kReady);
+    EXPECT_EQ(levels.seen, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+  }
+  {
+    Rig r;
+    Levels levels;
+    // Settings and ping come first; the fifth "40" (50 %) gets no echo.
+    r.instrument.injectFault({sim::FaultKind::Silence, 6, 5});
+    HeaterOn(r.app, levels);
+    EXPECT_EQ(r.app.st.intMeasStat, kIdle);
+    EXPECT_EQ(levels.seen, (std::vector<int>{10, 20, 30, 40}));
+    EXPECT_EQ(r.instrument.commands()[6].substr(0, 2), "40");
+  }
+}
+
 }  // namespace
 }  // namespace kelvaro

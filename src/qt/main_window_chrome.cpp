@@ -5,6 +5,7 @@
 #include "qt/main_window_chrome.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -361,6 +362,36 @@ void MainWindow::rebuildRecent() {
   c.recentMenu->setEnabled(n > 0);
 }
 
+namespace {
+
+// The state changes a user waits for without watching the bar: the heater
+// ready, a sweep at its end, a quick test done, a ramp or sweep stopped by a
+// link fault. Each sweep point and each step of the ramp is not one.
+bool IsStatusAnnouncement(const QString& before, const QString& now) {
+  if (before.isEmpty()) return false;  // the first text at the start
+  if (now == "heater on, ready") return true;
+  if (now.startsWith("sweep finished") || now.startsWith("sweep stopped") || now.startsWith("heater ramp stopped"))
+    return true;
+  return before == "quick test running";
+}
+
+// Tells assistive tools of a state change. The description change the label
+// already sent is what every bridge reports; the alert asks for it to be
+// spoken, and newer Qt versions have an announcement of its own.
+void AnnounceStatus(QLabel* label, const QString& text) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent alert(label, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  QAccessibleAnnouncementEvent announcement(label, text);
+  QAccessible::updateAccessibility(&announcement);
+#else
+  (void)text;
+#endif
+}
+
+}  // namespace
+
 void MainWindow::updateStatus() {
   if (!chrome_ || close_.begun()) return;
   Chrome& c = *chrome_;
@@ -375,9 +406,15 @@ void MainWindow::updateStatus() {
       if (IsSetupFilter(c.dialog->lastFilter)) rememberSetup(QString::fromStdString(path));
     }
   }
+  // A label named for what it shows gives its text as the description, so a
+  // screen reader hears "State" and what the state is.
   auto set = [](QLabel* l, const QString& text) {
-    if (l->text() != text) l->setText(text);
+    if (l->text() == text) return false;
+    l->setText(text);
+    l->setAccessibleDescription(text);
+    return true;
   };
+  const QString stateBefore = c.state->text();
   const int port = app.st.cal.intCOMport;
   set(c.instrument, program_.options().simulator
                         ? QString("simulated instrument")
@@ -385,7 +422,8 @@ void MainWindow::updateStatus() {
   set(c.supply, app.st.dblVsupMeas > 0 ? QString("Supply %1 V").arg(QString::fromStdString(FieldText(
                                              Decimals(app.st.dblVsupMeas, 2))))
                                        : QString("Supply not measured"));
-  set(c.state, QString::fromStdString(StatusStateText(app, c.statusWatch)));
+  const QString state = QString::fromStdString(StatusStateText(app, c.statusWatch));
+  if (set(c.state, state) && IsStatusAnnouncement(stateBefore, state)) AnnounceStatus(c.state, state);
   UpdateProtectionStatus(this, program_);
   set(c.lastFile, program_.lastFileSaved.empty()
                       ? QString()

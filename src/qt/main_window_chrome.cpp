@@ -56,6 +56,25 @@ QString FirstSessionText() {
   return all.mid(from, to < 0 ? -1 : to - from);
 }
 
+// The set-up's boxes are named as the screen shows them: after the variable
+// the measurement type puts beside them ("Va start", "Vs"), not after their
+// place ("Var1 Start", "Const1"). Names change with the type only.
+void NameSetupBoxesAfterTheirLabels(QWidget* window) {
+  const struct {
+    const char *control, *label, *what;
+  } rows[] = {{"txtMeasStart", "lblNameVar1", " start"},  {"txtMeasStop", "lblNameVar1", " stop"},
+              {"txtMeasNintv", "lblNameVar1", " Nintervals"}, {"chkMeasLog", "lblNameVar1", " log"},
+              {"txtVar2", "lblNameVar2", " stepping values"}, {"txtConst1", "lblNameConst1", ""},
+              {"txtConst2", "lblNameConst2", ""}};
+  for (const auto& r : rows) {
+    auto* w = window->findChild<QWidget*>(r.control);
+    auto* l = window->findChild<QLabel*>(r.label);
+    if (!w || !l || l->text().trimmed().isEmpty()) continue;
+    const QString name = l->text().trimmed() + r.what;
+    if (w->accessibleName() != name) w->setAccessibleName(name);
+  }
+}
+
 }  // namespace
 
 std::string RememberingDialog::open(const std::string& filter, const std::string& initialDir) {
@@ -291,9 +310,11 @@ void MainWindow::connectChrome() {
   rebuildRecent();
   // Before a pump serves its events: the status and what changed of the plot.
   program_.afterPush = [this] {
+    NameSetupBoxesAfterTheirLabels(this);
     updateStatus();
     plot_->showChanges();
   };
+  NameSetupBoxesAfterTheirLabels(this);
   updateStatus();
 }
 

@@ -157,7 +157,7 @@ T* Named(QWidget* root, const char* name) {
 }  // namespace
 
 QuickTestWindow::QuickTestWindow(Program& program, Kind kind, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       program_(program),
       kind_(kind),
@@ -172,6 +172,7 @@ QuickTestWindow::QuickTestWindow(Program& program, Kind kind, QWidget* parent)
     binder_.attach(this, program_.app.ui.frmQTpentode);
   }
   AddQuickTestLibraryRow(this, program_, kind_ == Kind::Triode);
+  noDefaultButtons();  // the window may be on screen already
   // After attach: the binder's own handlers must see a click first.
   connectEvents();
   program_.registerForm(formName_, &binder_);
@@ -447,6 +448,18 @@ bool QuickTestWindow::eventFilter(QObject* watched, QEvent* event) {
     if (it != codes_.end()) check(it->second);
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void QuickTestWindow::noDefaultButtons() {
+  for (auto* b : findChildren<QPushButton*>()) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+}
+
+void QuickTestWindow::showEvent(QShowEvent* e) {
+  noDefaultButtons();
+  QDialog::showEvent(e);
 }
 
 void QuickTestWindow::closeEvent(QCloseEvent* e) {

@@ -124,7 +124,8 @@ TEST(AccessibleNames, QuickTestWindowsAfterATest) {
     Type(t->findChild<QLineEdit*>(nominal), "1");
   h.click(t->findChild<QPushButton*>("cmdTest"));
   using R = QAccessible::Role;
-  ExpectHeard(t, {{"txtVa1", R::EditableText, "Va1 (V)"},
+  ExpectHeard(t, {{"frmQTtriode", R::Dialog, "*"},
+                  {"txtVa1", R::EditableText, "Va1 (V)"},
                   {"lblVa1", R::StaticText, "Va1 measured (V) *"},
                   {"lblVa1Ia1", R::StaticText, "Ra section 1 * (kohm)"},
                   {"lblVa1Ia1ohm", R::StaticText, "Ra section 1 unit (kohm)"},
@@ -138,7 +139,8 @@ TEST(AccessibleNames, QuickTestWindowsAfterATest) {
   h.click(t->findChild<QCheckBox*>("chkPentode"));
   QWidget* p = h.program->window("frmQTpentode");
   ASSERT_TRUE(p);
-  ExpectHeard(p, {{"lblVaIa", R::StaticText, "Ra*"},
+  ExpectHeard(p, {{"frmQTpentode", R::Dialog, "*"},
+                  {"lblVaIa", R::StaticText, "Ra*"},
                   {"lblVaIaohm", R::StaticText, "Ra unit *"},
                   {"lblRaProc", R::StaticText, "Ra percent of nominal*"},
                   {"lblMuProc", R::StaticText, "mu1 percent of nominal*"},

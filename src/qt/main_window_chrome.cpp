@@ -148,6 +148,8 @@ void MainWindow::buildChrome() {
   file->addSeparator();
   button(file, "Save &Data ...", "cmdSave");
   button(file, "Save &Plot ...", "cmdSavePlot");
+  button(file, "&Library ...", "cmdLibrary", QKeySequence(Qt::CTRL | Qt::Key_L));
+  button(file, "Save to Librar&y ...", "cmdSaveLibrary", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
   c.copyPlot = file->addAction("&Copy Plot");
   c.copyPlot->setObjectName("mnu_copyPlot");
   c.copyPlot->setShortcut(QKeySequence::Copy);
@@ -206,6 +208,9 @@ void MainWindow::buildChrome() {
   check(view, "&Keep Plot", "chkKeepPlot");
   check(view, "&Color", "chkColor");
   check(view, "&Grid", "chkGrid");
+  // The plot's two buttons, far down the Tab order, are at hand here.
+  button(view, "&Store", "cmdStore", QKeySequence(Qt::CTRL | Qt::Key_T));
+  button(view, "Cl&ear", "cmdClear", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
   view->addSeparator();
   auto* reset = view->addAction("&Reset zoom");
   reset->setObjectName("mnu_resetZoom");

@@ -44,6 +44,12 @@ struct Heard {
   const char* name;  // the whole name; "*" stands for a measured figure
 };
 
+// Saves a picture of a window when KELVARO_SCREENSHOTS names a folder.
+void Shot(QWidget* w, const char* file) {
+  if (const char* dir = std::getenv("KELVARO_SCREENSHOTS"))
+    w->grab().save(QString::fromStdString(std::string(dir) + "/" + file));
+}
+
 // Whether `name` is `pattern`, a "*" of it standing for any text.
 bool Matches(const std::string& name, const std::string& pattern) {
   const std::size_t star = pattern.find('*');
@@ -136,9 +142,11 @@ TEST(AccessibleNames, QuickTestWindowsAfterATest) {
                   {"txtIa1Nom", R::EditableText, "Nominal Ia1 (mA)"},
                   {"chkPentode", R::CheckBox, "pentode"},
                   {"lblVerdict", R::StaticText, "Tube verdict *"}});
+  Shot(t, "quicktest-triode-tested.png");
   h.click(t->findChild<QCheckBox*>("chkPentode"));
   QWidget* p = h.program->window("frmQTpentode");
   ASSERT_TRUE(p);
+  Shot(p, "quicktest-pentode.png");
   ExpectHeard(p, {{"frmQTpentode", R::Dialog, "*"},
                   {"lblVaIa", R::StaticText, "Ra*"},
                   {"lblVaIaohm", R::StaticText, "Ra unit *"},
@@ -168,6 +176,7 @@ TEST(AccessibleNames, ModelWindowAfterAFit) {
   w->findChild<QPushButton*>("cmdFit")->click();
   EXPECT_TRUE(h.msg.shown.empty()) << h.msg.texts()[0];
   using R = QAccessible::Role;
+  Shot(w, "model-fitted.png");
   ExpectHeard(w, {{"frmModel", R::Dialog, "*"},
                   {"cboModel", R::ComboBox, "Automatic"},
                   {"lblParamValue0", R::StaticText, "mu value *"},

@@ -61,10 +61,11 @@ QWidget* FormBinder::widget(const std::string& name) const {
 void FormBinder::push() {
   for (auto& e : entries_)
     if (e.widget) e.push(e.widget);
-  // A value whose unit label may have changed after it was pushed.
+  // A value whose unit or name label may have changed after it was pushed.
   for (auto& e : entries_)
     if (auto* l = qobject_cast<QLabel*>(e.widget.data());
-        l && l->property("valueUnit").toString().startsWith('@') && !l->property("valueInDescription").toBool())
+        l && (l->property("valueUnit").toString().startsWith('@') || l->property("valueOfLabel").isValid()) &&
+        !l->property("valueInDescription").toBool())
       if (QString n = ValueName(l, l->text()); n != l->accessibleName()) l->setAccessibleName(n);
   pushWindow();
 }

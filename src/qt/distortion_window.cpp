@@ -132,7 +132,12 @@ void DistortionWindow::build() {
   Caption(ac, "%", Line(col[3] + cw + gap, 4020, 200));
 }
 
-void DistortionWindow::commitFields() { run(ProcessDistFields); }
+// A box that loses the focus because the window closes (Alt+F4 while in it)
+// has nothing to commit: the form is unloaded and its boxes are empty.
+void DistortionWindow::commitFields() {
+  if (!app().ui.frmDist.window.loaded) return;
+  run(ProcessDistFields);
+}
 
 void DistortionWindow::analyze() {
   run(CmdAnalyze_Click);

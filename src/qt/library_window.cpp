@@ -90,7 +90,15 @@ QVariant LibraryTableModel::headerData(int section, Qt::Orientation o, int role)
   return Q(LibraryColumns().at(section));
 }
 
-LibraryWindow::LibraryWindow(Program& program, QWidget* parent) : QWidget(parent, Qt::Window), program_(program) {
+void LibraryWindow::showEvent(QShowEvent* e) {
+  for (auto* b : findChildren<QPushButton*>()) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+  QDialog::showEvent(e);
+}
+
+LibraryWindow::LibraryWindow(Program& program, QWidget* parent) : QDialog(parent, Qt::Window), program_(program) {
   setObjectName("frmLibrary");
   setWindowTitle("Library");
   setAccessibleName("Library");

@@ -43,7 +43,8 @@ class LibraryTableModel : public QAbstractTableModel {
   const LibraryWindowState& s_;
 };
 
-class LibraryWindow : public QWidget {
+// A dialog to assistive tools, never modal; Esc hides it as closing does.
+class LibraryWindow : public QDialog {
   Q_OBJECT
  public:
   LibraryWindow(Program& program, QWidget* parent);
@@ -51,6 +52,10 @@ class LibraryWindow : public QWidget {
   void refresh();
   QTabWidget* tabs() const { return tabs_; }
   LibraryWindowState& state() { return s_; }
+
+ protected:
+  // Enter belongs to the control that has the focus; no button is a default one.
+  void showEvent(QShowEvent* e) override;
 
  private:
   void buildTable(QWidget* page);

@@ -5,6 +5,7 @@
 #include "qt/main_window_chrome.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -53,6 +54,25 @@ QString FirstSessionText() {
   if (from < 0) return all;
   qsizetype to = all.indexOf("\n## ", from + 1);
   return all.mid(from, to < 0 ? -1 : to - from);
+}
+
+// The set-up's boxes are named as the screen shows them: after the variable
+// the measurement type puts beside them ("Va start", "Vs"), not after their
+// place ("Var1 Start", "Const1"). Names change with the type only.
+void NameSetupBoxesAfterTheirLabels(QWidget* window) {
+  const struct {
+    const char *control, *label, *what;
+  } rows[] = {{"txtMeasStart", "lblNameVar1", " start"},  {"txtMeasStop", "lblNameVar1", " stop"},
+              {"txtMeasNintv", "lblNameVar1", " Nintervals"}, {"chkMeasLog", "lblNameVar1", " log"},
+              {"txtVar2", "lblNameVar2", " stepping values"}, {"txtConst1", "lblNameConst1", ""},
+              {"txtConst2", "lblNameConst2", ""}};
+  for (const auto& r : rows) {
+    auto* w = window->findChild<QWidget*>(r.control);
+    auto* l = window->findChild<QLabel*>(r.label);
+    if (!w || !l || l->text().trimmed().isEmpty()) continue;
+    const QString name = l->text().trimmed() + r.what;
+    if (w->accessibleName() != name) w->setAccessibleName(name);
+  }
 }
 
 }  // namespace
@@ -128,6 +148,8 @@ void MainWindow::buildChrome() {
   file->addSeparator();
   button(file, "Save &Data ...", "cmdSave");
   button(file, "Save &Plot ...", "cmdSavePlot");
+  button(file, "&Library ...", "cmdLibrary", QKeySequence(Qt::CTRL | Qt::Key_L));
+  button(file, "Save to Librar&y ...", "cmdSaveLibrary", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
   c.copyPlot = file->addAction("&Copy Plot");
   c.copyPlot->setObjectName("mnu_copyPlot");
   c.copyPlot->setShortcut(QKeySequence::Copy);
@@ -186,6 +208,9 @@ void MainWindow::buildChrome() {
   check(view, "&Keep Plot", "chkKeepPlot");
   check(view, "&Color", "chkColor");
   check(view, "&Grid", "chkGrid");
+  // The plot's two buttons, far down the Tab order, are at hand here.
+  button(view, "&Store", "cmdStore", QKeySequence(Qt::CTRL | Qt::Key_T));
+  button(view, "Cl&ear", "cmdClear", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
   view->addSeparator();
   auto* reset = view->addAction("&Reset zoom");
   reset->setObjectName("mnu_resetZoom");
@@ -290,9 +315,11 @@ void MainWindow::connectChrome() {
   rebuildRecent();
   // Before a pump serves its events: the status and what changed of the plot.
   program_.afterPush = [this] {
+    NameSetupBoxesAfterTheirLabels(this);
     updateStatus();
     plot_->showChanges();
   };
+  NameSetupBoxesAfterTheirLabels(this);
   updateStatus();
 }
 
@@ -361,6 +388,36 @@ void MainWindow::rebuildRecent() {
   c.recentMenu->setEnabled(n > 0);
 }
 
+namespace {
+
+// The state changes a user waits for without watching the bar: the heater
+// ready, a sweep at its end, a quick test done, a ramp or sweep stopped by a
+// link fault. Each sweep point and each step of the ramp is not one.
+bool IsStatusAnnouncement(const QString& before, const QString& now) {
+  if (before.isEmpty()) return false;  // the first text at the start
+  if (now == "heater on, ready") return true;
+  if (now.startsWith("sweep finished") || now.startsWith("sweep stopped") || now.startsWith("heater ramp stopped"))
+    return true;
+  return before == "quick test running";
+}
+
+// Tells assistive tools of a state change. The description change the label
+// already sent is what every bridge reports; the alert asks for it to be
+// spoken, and newer Qt versions have an announcement of its own.
+void AnnounceStatus(QLabel* label, const QString& text) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent alert(label, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  QAccessibleAnnouncementEvent announcement(label, text);
+  QAccessible::updateAccessibility(&announcement);
+#else
+  (void)text;
+#endif
+}
+
+}  // namespace
+
 void MainWindow::updateStatus() {
   if (!chrome_ || close_.begun()) return;
   Chrome& c = *chrome_;
@@ -375,9 +432,15 @@ void MainWindow::updateStatus() {
       if (IsSetupFilter(c.dialog->lastFilter)) rememberSetup(QString::fromStdString(path));
     }
   }
+  // A label named for what it shows gives its text as the description, so a
+  // screen reader hears "State" and what the state is.
   auto set = [](QLabel* l, const QString& text) {
-    if (l->text() != text) l->setText(text);
+    if (l->text() == text) return false;
+    l->setText(text);
+    l->setAccessibleDescription(text);
+    return true;
   };
+  const QString stateBefore = c.state->text();
   const int port = app.st.cal.intCOMport;
   set(c.instrument, program_.options().simulator
                         ? QString("simulated instrument")
@@ -385,7 +448,8 @@ void MainWindow::updateStatus() {
   set(c.supply, app.st.dblVsupMeas > 0 ? QString("Supply %1 V").arg(QString::fromStdString(FieldText(
                                              Decimals(app.st.dblVsupMeas, 2))))
                                        : QString("Supply not measured"));
-  set(c.state, QString::fromStdString(StatusStateText(app, c.statusWatch)));
+  const QString state = QString::fromStdString(StatusStateText(app, c.statusWatch));
+  if (set(c.state, state) && IsStatusAnnouncement(stateBefore, state)) AnnounceStatus(c.state, state);
   UpdateProtectionStatus(this, program_);
   set(c.lastFile, program_.lastFileSaved.empty()
                       ? QString()

@@ -45,8 +45,10 @@ void ModelWindow::build() {
   for (int k = 0; k < kModelParamRows; ++k) {
     const int y = 330 + k * 330;
     NamedLabel(params, QString("lblParamName%1").arg(k), QString("Parameter %1 name").arg(k + 1), Line(150, y, 780));
-    ReadOut(params, QString("lblParamValue%1").arg(k), QString("Parameter %1 value").arg(k + 1),
-            Line(960, y, 1650), Qt::AlignRight);
+    auto* value = ReadOut(params, QString("lblParamValue%1").arg(k), QString("Parameter %1 value").arg(k + 1),
+                          Line(960, y, 1650), Qt::AlignRight);
+    // Heard as the screen shows it: "mu value 99.89".
+    value->setProperty("valueOfLabel", QString("lblParamName%1").arg(k));
   }
 
   // How well it fits the measured points, and what it is worth.

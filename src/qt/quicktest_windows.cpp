@@ -47,17 +47,25 @@ QLabel* Heading(QWidget* parent, const QString& text, int x, int y, int w) {
 }
 
 // A read-out: bordered, centred, "- - -" until an analysis writes it.
-QLabel* Value(QWidget* parent, const char* name, const QString& accessible, int x, int y, int w) {
-  return ReadOut(parent, name, accessible, Row(x, y, w), Qt::AlignCenter, QFrame::Box | QFrame::Plain);
+// `unit` as ReadOut takes it; "@" and a label's name for a unit label beside it.
+QLabel* Value(QWidget* parent, const char* name, const QString& accessible, int x, int y, int w,
+              const QString& unit = {}) {
+  return ReadOut(parent, name, accessible, Row(x, y, w), Qt::AlignCenter, QFrame::Box | QFrame::Plain, unit);
 }
+QString UnitOf(const char* unitLabel) { return unitLabel ? "@" + QString(unitLabel) : QString(); }
 
+// A value's unit, heard with what it says: "Ra section 1 unit (kohm)".
 QLabel* Unit(QWidget* parent, const char* name, const QString& accessible, int x, int y, int w) {
-  return NamedLabel(parent, name, accessible, Row(x, y, w));
+  auto* l = NamedLabel(parent, name, accessible, Row(x, y, w));
+  ReadsValue(l, accessible);
+  return l;
 }
 
-QLabel* Percent(QWidget* parent, const char* name, const QString& accessible, int x, int y, int w) {
-  auto* l = NamedLabel(parent, name, accessible, Row(x, y, w), Qt::AlignCenter);
+// A figure against its nominal value, heard as "Ia1 percent of nominal 98 %".
+QLabel* Percent(QWidget* parent, const char* name, const QString& figure, int x, int y, int w) {
+  auto* l = NamedLabel(parent, name, figure + " percent of nominal", Row(x, y, w), Qt::AlignCenter);
   l->setFont(WindowFont(9.75, true));
+  ReadsValue(l, figure + " percent of nominal", "%");
   return l;
 }
 
@@ -149,7 +157,7 @@ T* Named(QWidget* root, const char* name) {
 }  // namespace
 
 QuickTestWindow::QuickTestWindow(Program& program, Kind kind, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       program_(program),
       kind_(kind),
@@ -164,6 +172,7 @@ QuickTestWindow::QuickTestWindow(Program& program, Kind kind, QWidget* parent)
     binder_.attach(this, program_.app.ui.frmQTpentode);
   }
   AddQuickTestLibraryRow(this, program_, kind_ == Kind::Triode);
+  noDefaultButtons();  // the window may be on screen already
   // After attach: the binder's own handlers must see a click first.
   connectEvents();
   program_.registerForm(formName_, &binder_);
@@ -212,15 +221,15 @@ void QuickTestWindow::buildTriode() {
     QString f = r.figure;
     Text(d, r.name, 6, y + 11, 34);
     new Fraction(d, r.num, r.den, 40, y);
-    Value(d, r.v1, f + " section 1", 88, y, 58);
+    Value(d, r.v1, f + " section 1", 88, y, 58, UnitOf(r.u1));
     if (r.u1) Unit(d, r.u1, f + " section 1 unit", 148, y, 48);
     else Text(d, "( -- )", 148, y, 48);
-    Percent(d, r.p1, f + " section 1 (% of nominal)", 88, y + 24, 58);
+    Percent(d, r.p1, f + " section 1", 88, y + 24, 58);
     Text(d, "%", 148, y + 24, 14);
-    Value(d, r.v2, f + " section 2", 208, y, 58);
+    Value(d, r.v2, f + " section 2", 208, y, 58, UnitOf(r.u2));
     if (r.u2) Unit(d, r.u2, f + " section 2 unit", 268, y, 48);
     else Text(d, "( -- )", 268, y, 48);
-    Percent(d, r.p2, f + " section 2 (% of nominal)", 208, y + 24, 58);
+    Percent(d, r.p2, f + " section 2", 208, y + 24, 58);
     Text(d, "%", 268, y + 24, 14);
     Text(d, "Nom", 330, y, 50, Qt::AlignHCenter);
     box(d, r.nom, "Nominal " + f + (*r.nomUnit ? QString(" ") + r.nomUnit : QString()), r.code, 330, y + 24, 50);
@@ -265,11 +274,11 @@ void QuickTestWindow::buildPentode() {
     QString f = r.figure;
     Text(d, r.name, lx + 2, y + 11, 36);
     new Fraction(d, r.num, r.den, lx + 38, y);
-    Value(d, r.value, f, lx + 80, y, 52);
+    Value(d, r.value, f, lx + 80, y, 52, UnitOf(r.unit));
     if (r.unit) Unit(d, r.unit, f + " unit", lx + 134, y, 46);
     else Text(d, "( -- )", lx + 134, y, 46);
     if (r.proc) {
-      Percent(d, r.proc, f + " (% of nominal)", lx + 80, y + 23, 52);
+      Percent(d, r.proc, f, lx + 80, y + 23, 52);
       Text(d, "%", lx + 134, y + 23, 14);
       Text(d, "Nom", lx + 178, y, 42, Qt::AlignHCenter);
       box(d, r.nom, "Nominal " + f + (*r.nomUnit ? QString(" ") + r.nomUnit : QString()), r.code, lx + 178,
@@ -292,7 +301,7 @@ void QuickTestWindow::buildPentode() {
     QString f = r.figure;
     Text(d, r.name, 274, y + 11, 36);
     new Fraction(d, r.num, r.den, 310, y);
-    Value(d, r.value, f, 352, y, 52);
+    Value(d, r.value, f, 352, y, 52, UnitOf(r.unit));
     if (r.unit) Unit(d, r.unit, f + " unit", 406, y, 46);
     else Text(d, "( -- )", 406, y, 46);
     y += 48;
@@ -348,11 +357,11 @@ void QuickTestWindow::buildCurrents(const std::array<CurrentRow, 2>& rows, int h
   for (const auto& r : rows) {
     QString f = r.figure;
     Text(c, r.label, 10, y, 72);
-    Value(c, r.value, f + " (mA)", 84, y, 62);
+    Value(c, r.value, f, 84, y, 62, "mA");
     Text(c, "Nom", 156, y, 30);
     box(c, r.nom, "Nominal " + f + " (mA)", r.code, 188, y, 56);
     Bar(c, r.bar, f + " (% of nominal)", 262, y, 480);
-    Percent(c, r.proc, f + " (% of nominal)", 752, y, 50);
+    Percent(c, r.proc, f, 752, y, 50);
     Text(c, "%", 804, y, 16);
     y += 70;
   }
@@ -439,6 +448,18 @@ bool QuickTestWindow::eventFilter(QObject* watched, QEvent* event) {
     if (it != codes_.end()) check(it->second);
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void QuickTestWindow::noDefaultButtons() {
+  for (auto* b : findChildren<QPushButton*>()) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+}
+
+void QuickTestWindow::showEvent(QShowEvent* e) {
+  noDefaultButtons();
+  QDialog::showEvent(e);
 }
 
 void QuickTestWindow::closeEvent(QCloseEvent* e) {

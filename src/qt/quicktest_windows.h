@@ -2,7 +2,7 @@
 // The quick-test windows frmQTtriode and frmQTpentode: thin shells over
 // FrmQTtriodeControls and FrmQTpentodeControls.
 #pragma once
-#include <QWidget>
+#include <QDialog>
 #include <array>
 #include <map>
 #include <vector>
@@ -19,7 +19,9 @@ namespace kelvaro::qt {
 
 class Program;
 
-class QuickTestWindow : public QWidget {
+// A dialog to assistive tools, never modal; Esc closes it as its close
+// button does.
+class QuickTestWindow : public QDialog {
   Q_OBJECT
  public:
   enum class Kind { Triode, Pentode };
@@ -28,6 +30,10 @@ class QuickTestWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void reject() override { close(); }
+  // Enter belongs to the box that has the focus; no button is a default one.
+  void showEvent(QShowEvent* e) override;
+  void noDefaultButtons();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -50,6 +50,12 @@ void DescribeValue(QWidget* label, const QString& value) {
 
 QString ValueName(const QWidget* label, const QString& value) {
   QString name = label->property("valueOf").toString();
+  // A value whose figure is named by a label beside it ("mu") is that
+  // figure's value while the label says something.
+  const QString of = label->property("valueOfLabel").toString();
+  if (!of.isEmpty() && label->parentWidget())
+    if (auto* n = label->parentWidget()->findChild<QLabel*>(of); n && !n->text().trimmed().isEmpty())
+      name = n->text().trimmed() + " value";
   const QString v = value.trimmed();
   if (v.isEmpty()) return name;
   name += " " + v;

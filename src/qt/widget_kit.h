@@ -58,6 +58,8 @@ void ValueInDescription(QLabel* label, int wholeLength = 0);
 // The description such a read-out has for the text `value`.
 void DescribeValue(QWidget* label, const QString& value);
 // The name a screen reader hears for a value label with the text `value`.
+// With the property "valueOfLabel" set to a sibling label's name, the value
+// is named after that label's text ("mu value") while it has one.
 QString ValueName(const QWidget* label, const QString& value);
 
 // A read-out: a framed label the program writes results into.

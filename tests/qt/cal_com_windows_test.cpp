@@ -326,12 +326,18 @@ TEST(SecondaryWindowsQt, AreDialogsThatEscCloses) {
     const char* button;
     const char* form;
   } windows[] = {{"cmdDebugCom", "frmCom"}, {"cmdCalibration", "frmCal"}, {"cmdPinsOn", "frmPin"},
-                 {"cmdSave", "frmSaveData"}, {"cmdSavePlot", "frmSavePlot"}, {"cmdModel", "frmModel"}};
+                 {"cmdSave", "frmSaveData"}, {"cmdSavePlot", "frmSavePlot"}, {"cmdModel", "frmModel"},
+                 {"cmdQT", "frmQTtriode"},    {"cmdLibrary", "frmLibrary"}};
   for (const auto& c : windows) {
     SCOPED_TRACE(c.form);
     Running r;
+    // The library window is the main window's own, not a form's.
+    auto find = [&r, &c]() -> QWidget* {
+      if (QWidget* w = r.program->window(c.form)) return w;
+      return r.program->mainWindow()->findChild<QWidget*>(c.form);
+    };
     r.press(c.button);
-    QWidget* w = r.program->window(c.form);
+    QWidget* w = find();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->isVisible());
     QAccessibleInterface* acc = QAccessible::queryAccessibleInterface(w);
@@ -339,12 +345,17 @@ TEST(SecondaryWindowsQt, AreDialogsThatEscCloses) {
     EXPECT_EQ(acc->role(), QAccessible::Dialog);
     for (auto* b : w->findChildren<QPushButton*>()) EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
     QWidget* target = w;
-    if (auto boxes = w->findChildren<QLineEdit*>(); !boxes.isEmpty()) target = boxes.front();
+    // A box of the window's own on show, not the editor inside a list.
+    for (auto* box : w->findChildren<QLineEdit*>())
+      if (!box->objectName().isEmpty() && box->isVisible()) {
+        target = box;
+        break;
+      }
     target->setFocus();
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(target, &esc);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QWidget* after = r.program->window(c.form);
+    QWidget* after = find();
     EXPECT_TRUE(!after || !after->isVisible());
   }
 }

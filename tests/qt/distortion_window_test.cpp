@@ -135,5 +135,40 @@ TEST(DistortionWindow, OpensAsFixedDialogCommitsAndAnalyzes) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Alt+F4 while a box has the focus closes the window without a warning
+// about the box, edited or not.
+TEST(DistortionWindow, ClosingWhileABoxHasTheFocusWarnsOfNothing) {
+  for (bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "edited" : "as it was");
+    Qapp();
+    test::TempDir dir;
+    test::MessageRecorder msg;
+    ProgramOptions opt;
+    opt.messages = &msg;
+    opt.workDir = dir.path();
+    Program p(opt);
+    p.start();
+    App& app = p.app;
+    app.ui.Form1.cboMeasType.select(2);
+    CboMeasType_Click(app);
+    p.buttonAction("cmdDistortion")();
+    QWidget* w = p.window("frmDist");
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    auto* box = w->findChild<QLineEdit*>("txtVsupply");
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    if (edited) box->setText("250");
+    QApplication::processEvents();
+    msg.clear();
+    w->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(msg.shown.empty()) << msg.texts()[0];
+    EXPECT_EQ(p.window("frmDist"), nullptr);
+    EXPECT_FALSE(app.ui.frmDist.window.loaded);
+  }
+}
+
 }  // namespace
 }  // namespace kelvaro::qt

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QtTest/QTest>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "common/number_text.h"
@@ -410,6 +411,48 @@ TEST(MainWindowKeys, ShortcutsReachTheirButtons) {
   QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
   Pump();
   EXPECT_FALSE(w->isVisible());
+}
+
+// Store, Clear, Library and Save to Library, far down the Tab order, have
+// keys of their own that work from a box too; each reaches its own button.
+TEST(MainWindowKeys, PlotAndLibraryButtonsHaveKeys) {
+  Harness h;
+  h.click("cmdMeasStart");
+  h.click("cmdMeasStart");
+  ASSERT_EQ(h.app().st.intMeasStat, kReady);
+  const struct {
+    const char* button;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+  } keys[] = {{"cmdStore", Qt::Key_T, Qt::ControlModifier},
+              {"cmdClear", Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier},
+              {"cmdLibrary", Qt::Key_L, Qt::ControlModifier},
+              {"cmdSaveLibrary", Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier}};
+  std::map<std::string, int> clicks;
+  for (const auto& k : keys) {
+    auto* b = h.find<QAbstractButton>(k.button);
+    ASSERT_TRUE(b && b->isEnabled()) << k.button;
+    // Only the count: what the buttons open is tested with their windows.
+    QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+    QObject::connect(b, &QAbstractButton::clicked, [&clicks, n = std::string(k.button)] { ++clicks[n]; });
+  }
+  auto* title = h.find<QLineEdit>("txtTitle");
+  const QString typed = title->text();
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.button);
+    title->setFocus(Qt::MouseFocusReason);
+    Pump();
+    const auto before = clicks;
+    QTest::keyClick(title, k.key, k.mods);
+    Pump();
+    EXPECT_EQ(clicks[k.button], before.count(k.button) ? before.at(k.button) + 1 : 1);
+    int all = 0;
+    for (auto& [n, c] : clicks) all += c;
+    int allBefore = 0;
+    for (auto& [n, c] : before) allBefore += c;
+    EXPECT_EQ(all, allBefore + 1) << "one key, one button";
+  }
+  EXPECT_EQ(title->text(), typed) << "the keys do not type into the box";
 }
 
 TEST(MainWindowKeys, EscapeStopsASweepFromAnotherWindowAndTheStatusFollows) {

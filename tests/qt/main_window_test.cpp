@@ -94,7 +94,8 @@ TEST(MainWindow, EveryControlHasItsWidgetAndAName) {
   auto* plot = h.find("picScreen");
   ASSERT_NE(plot, nullptr);
   EXPECT_EQ(plot->size(), QSize(551, 361));
-  EXPECT_EQ(h.find<QLineEdit>("txtVar2")->accessibleName(), "Stepping values");
+  // Named after the stepping variable beside it, as the screen shows.
+  EXPECT_EQ(h.find<QLineEdit>("txtVar2")->accessibleName(), "Va stepping values");
   EXPECT_EQ(h.find<QLineEdit>("txtY1max")->accessibleName(), "Y1 max");
   EXPECT_EQ(h.find<QPushButton>("cmdMeasStop")->accessibleName(), "Abort !");
 }

@@ -46,6 +46,8 @@ std::uint32_t GridColor(const App& app) {
   return app.st.graph.blnColor ? kGreen : kBlack;
 }
 
+std::uint32_t LoadLineColor(const App& app) { return app.st.graph.blnClassicColors ? kGreen : 0x2E7D32; }
+
 PlotFont PlotDefaultFont() { return PlotFont{"MS Sans Serif", 8.25, false}; }
 
 void MyMarker(App& app, int intX, int intY, int intMarker, std::uint32_t lngColor) {

@@ -27,6 +27,9 @@ std::uint32_t CurveColor(const App& app, int n);
 int CurveMarker(const App& app, int intMarker, int n);
 // The grid: light grey with the plot's own palette, the classic green else.
 std::uint32_t GridColor(const App& app);
+// The load line and its legend: a dark green (5:1 on white) with the plot's
+// own palette, the classic bright green else.
+std::uint32_t LoadLineColor(const App& app);
 
 // Font of every plot text unless stated otherwise.
 PlotFont PlotDefaultFont();

@@ -50,15 +50,15 @@ void PlotRload2(App& app, double dblXmin, double dblXmax, double dblYmin, double
     double i1 = current(x);
     if (dblYmin < i1 && i1 < dblYmax) {
       bool swing = d.dblDistVaMin <= x && x <= d.dblDistVaMax && !d.blnError;
-      std::uint32_t colour = swing ? kBlack : Ink(app, kGreen);
+      std::uint32_t colour = swing ? kBlack : Ink(app, LoadLineColor(app));
       MyLine(app, intScale(x, dblXmin, dblXmax), intScale(i1, dblYmin, dblYmax), intScale(x + h, dblXmin, dblXmax),
              intScale(current(x + h), dblYmin, dblYmax), 1, colour);
     }
     x += h;
   }
   const PlotFont font = PlotDefaultFont();
-  c->text(1150, 40, "Rload (k):", font, Ink(app, kGreen));
-  c->text(1150, -20, PrintText(d.dblDistRload), font, Ink(app, kGreen));
+  c->text(1150, 40, "Rload (k):", font, Ink(app, LoadLineColor(app)));
+  c->text(1150, -20, PrintText(d.dblDistRload), font, Ink(app, LoadLineColor(app)));
 }
 
 namespace {

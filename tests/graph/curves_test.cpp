@@ -226,12 +226,14 @@ TEST(CurvePalette, OwnPaletteStandsOutAndMarkersTellCurvesApart) {
   for (int n = 1; n <= 5; ++n) EXPECT_EQ(CurveMarker(app, 1, n), markers[n - 1]) << n;
   EXPECT_EQ(CurveMarker(app, 0, 3), 0);
   EXPECT_EQ(GridColor(app), 0xC8C8C8u);
+  EXPECT_GE(1.05 / (Luminance(LoadLineColor(app)) + 0.05), 3.0);  // the load line and its legend
   EXPECT_GE(Luminance(GridColor(app)), 0.5);  // light, behind the curves
 
   app.st.graph.blnClassicColors = true;
   for (int n = 1; n <= 21; ++n) EXPECT_EQ(CurveColor(app, n), CurveColors(n)) << n;
   EXPECT_EQ(CurveMarker(app, 1, 3), 1);
   EXPECT_EQ(GridColor(app), kGreen);
+  EXPECT_EQ(LoadLineColor(app), kGreen);
   app.st.graph.blnColor = false;
   EXPECT_EQ(GridColor(app), kBlack);
 }

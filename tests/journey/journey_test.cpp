@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "graph/curves.h"
 #include "common/number_text.h"
 #include "journey_rig.h"
 #include "shell/app_state.h"
@@ -224,13 +225,17 @@ void Export(Rig& j, int option, bool addText, const char* button, const fs::path
 }
 
 // Pixels near (x, y) that are mostly green.
-bool GreenNear(const QImage& img, double x, double y) {
+// A pixel within a few pixels of (x, y) close to `colour` (lines are drawn
+// smoothly, so the shade varies a little).
+bool ColourNear(const QImage& img, double x, double y, QColor colour) {
   for (int dx = -2; dx <= 2; ++dx)
     for (int dy = -2; dy <= 2; ++dy) {
       QPoint p(int(std::lround(x)) + dx, int(std::lround(y)) + dy);
       if (!img.rect().contains(p)) continue;
       QColor c = img.pixelColor(p);
-      if (c.green() > 150 && c.red() < 100 && c.blue() < 100) return true;
+      if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+          std::abs(c.blue() - colour.blue()) < 40)
+        return true;
     }
   return false;
 }
@@ -435,10 +440,11 @@ TEST(Journey, OneSessionFromAnEmptyFolderToTheSavedPlot) {
     EXPECT_GE(onCurves, 3 * 29) << "the measured range of each curve is in the table";
   }
 
-  // The load line is on the plot in its colour: green outside the swing,
-  // where the picture without the distortion window has no green.
+  // The load line is on the plot in its colour outside the swing, where the
+  // picture without the distortion window has none of it.
   {
     QImage with = j.program->plotCanvas()->image().copy();
+    const QColor line = QColor::fromRgb(LoadLineColor(j.app()));
     const auto& g = j.app().st.graph;
     const auto& d = j.app().dist;
     int seen = 0, tried = 0;
@@ -448,9 +454,9 @@ TEST(Journey, OneSessionFromAnEmptyFolderToTheSavedPlot) {
       double ia = (d.dblDistVsupply - x) / d.dblDistRload;
       if (ia <= g.dblY1min || ia >= g.dblY1max || (x >= d.dblDistVaMin && x <= d.dblDistVaMax)) continue;
       QPointF p = PlotPixel(g, x, ia, with.size());
-      if (GreenNear(before, p.x(), p.y())) continue;  // a green curve or grid line is there anyway
+      if (ColourNear(before, p.x(), p.y(), line)) continue;  // a curve or grid line of that colour is there anyway
       ++tried;
-      seen += GreenNear(with, p.x(), p.y());
+      seen += ColourNear(with, p.x(), p.y(), line);
     }
     EXPECT_GE(tried, 3) << g.dblXmin << ".." << g.dblXmax << " Y1 " << g.dblY1min << ".." << g.dblY1max << " swing "
                         << d.dblDistVaMin << ".." << d.dblDistVaMax << " " << d.dblDistVsupply << " " << d.dblDistRload;

@@ -136,33 +136,12 @@ class SignalsHeld {
   bool held_ = false;
 };
 
-void SyncFolder(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  // Some file systems cannot flush a folder; the file itself is on disk.
-  (void)::fsync(fd);
-  ::close(fd);
-}
-
 bool Replace(const Target& t, std::string_view bytes, std::string& error) {
   const fs::path dir = t.path.parent_path().empty() ? fs::path(".") : t.path.parent_path();
-  // The name keeps the start of the target's, within the longest name a
-  // folder takes.
-  std::string base = t.path.filename().string();
-  if (base.size() > 200) base.resize(200);
-
   SignalsHeld held;
   fs::path tmp;
-  int fd = -1;
-  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-    tmp = dir / (".~" + base + "." + RandomPart() + ".tmp");
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST && errno != EINTR) break;
-  }
-  if (fd < 0) {
-    error = Why(errno);
-    return false;
-  }
+  int fd = CreateTemporaryBeside(t.path, tmp, error);
+  if (fd < 0) return false;
   auto fail = [&](const std::string& why) {
     error = why;
     if (fd >= 0) ::close(fd);
@@ -190,6 +169,30 @@ bool Replace(const Target& t, std::string_view bytes, std::string& error) {
 }
 
 }  // namespace
+
+int CreateTemporaryBeside(const fs::path& target, fs::path& tmp, std::string& error) {
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  // The name keeps the start of the target's, within the longest name a
+  // folder takes.
+  std::string base = target.filename().string();
+  if (base.size() > 200) base.resize(200);
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+    tmp = dir / (".~" + base + "." + RandomPart() + ".tmp");
+    fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST && errno != EINTR) break;
+  }
+  if (fd < 0) error = Why(errno);
+  return fd;
+}
+
+void SyncFolder(const fs::path& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Some file systems cannot flush a folder; the file itself is on disk.
+  (void)::fsync(fd);
+  ::close(fd);
+}
 
 bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string& error) {
   if (path.empty()) {

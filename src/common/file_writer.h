@@ -40,4 +40,13 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 // written directly.
 bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
+// The temporary file beside `target` that the writer uses, for a caller that
+// builds a file by other means (the library's new file): made with
+// O_CREAT|O_EXCL|O_NOFOLLOW under a random name, opened for reading and
+// writing. Returns the descriptor (and the name in `tmp`), or -1 with
+// `error` set.
+int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& tmp, std::string& error);
+// Flushes a folder's entries to disk (after a rename or link into it).
+void SyncFolder(const std::filesystem::path& dir);
+
 }  // namespace kelvaro

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/storage_sqlite.h"
 
+#include "common/file_writer.h"
+
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -12,7 +14,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <random>
 #include <set>
 #include <tuple>
 
@@ -122,13 +123,6 @@ class WriteTransaction : public SQLite::Transaction {
 
 std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-void SyncFolder(const fs::path& dir) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 std::string NewerMessage(int version) {
   return "it was written by a newer program (layout " + std::to_string(version) + ", this program knows up to " +
          std::to_string(kSchemaVersion) + "); it has been left as it is";
@@ -139,18 +133,12 @@ std::string NewerMessage(int version) {
 // file stays and is the one opened.
 void CreateLibraryFile(const fs::path& file) {
   fs::path dir = file.parent_path();
-  std::random_device rd;
-  std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    char tag[16];
-    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(rd()));
-    tmp = (dir / ("." + file.filename().string() + ".new-" + tag)).string();
-    fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) throw LibraryError(Errno("it cannot be created"));
-  }
-  if (fd < 0) throw LibraryError("it cannot be created: no free temporary name in its folder");
+  fs::path made;
+  std::string why;
+  int fd = CreateTemporaryBeside(file, made, why);
+  if (fd < 0) throw LibraryError("it cannot be created: " + why);
   ::close(fd);
+  const std::string tmp = made.string();
   struct Cleanup {
     std::string path;
     ~Cleanup() {

@@ -22,14 +22,8 @@ Figure Fig(int section, const char* name, const Label& value, const std::string&
   f.shown = value.caption;
   f.unit = unit;
   f.percent = percent ? percent->caption : std::string();
-  double x = 0;
-  if (ParseNumber(f.shown, x)) {
-    // The window switches units with the size of a value; the library keeps
-    // one unit per figure so that tubes compare.
-    if (unit == "(ohm)") x /= 1000;
-    if (unit == "(uA/V)") x /= 1000;
-    f.value = x;
-  }
+  // The number comes from the analysis' result (FullPrecision), never from
+  // the caption.
   return f;
 }
 
@@ -45,9 +39,12 @@ std::string ResultName(const std::string& name) {
 // are rounded), and the verdict's tolerances with the settings.
 void FullPrecision(QuickTest& out, const QuickTestResult& r, const QTTolerances& t, bool pentode) {
   if (!r.valid) return;
+  // Each figure's number at full precision and in the library's one unit
+  // per figure (mA, kohm, mA/V), so that tubes compare whatever unit the
+  // window chose; none where the window shows none ("> 1M", "N.A.").
   for (auto& f : out.figures) {
     const QTFigure* x = r.find(f.section, ResultName(f.name));
-    if (x && f.value && x->value) f.value = x->value;
+    f.value = x ? x->value : std::nullopt;
   }
   out.settings.push_back({"Vh", r.vf});
   out.settings.push_back({"Ia tolerance %", t.ia});

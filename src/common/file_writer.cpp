@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,6 +137,28 @@ class SignalsHeld {
   bool held_ = false;
 };
 
+// Programs adding to files of one folder take turns: each replaces the file
+// with the old text and its own, so two at once would each drop the other's
+// record. An advisory lock on the folder, held until the replacement is in
+// place; where the folder cannot be opened, the append goes on without it.
+class FolderTurn {
+ public:
+  explicit FolderTurn(const fs::path& dir) {
+    fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderTurn() {
+    if (fd_ >= 0) ::close(fd_);  // the lock goes with the descriptor
+  }
+  FolderTurn(const FolderTurn&) = delete;
+  FolderTurn& operator=(const FolderTurn&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 bool Replace(const Target& t, std::string_view bytes, std::string& error) {
   const fs::path dir = t.path.parent_path().empty() ? fs::path(".") : t.path.parent_path();
   SignalsHeld held;
@@ -226,6 +249,10 @@ bool AppendToFile(const fs::path& path, std::string_view bytes, std::string& err
     error = "it is a folder";
     return false;
   }
+  if (t.exists && !S_ISREG(t.st.st_mode)) return WriteInPlace(t.path, O_APPEND, bytes, error);
+  // The file as it is once this program has its turn.
+  FolderTurn turn(t.path.parent_path());
+  if (!Resolve(path, t, error)) return false;
   if (t.exists && !S_ISREG(t.st.st_mode)) return WriteInPlace(t.path, O_APPEND, bytes, error);
   std::string whole;
   if (t.exists) {

@@ -37,7 +37,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 // Adds `bytes` at the end of `path` (made when missing), by the same rules:
 // a regular file is read and replaced by the longer one, so a failure never
 // leaves half a record; a FIFO, a terminal or a device gets the bytes
-// written directly.
+// written directly. Programs appending in one folder at once take turns
+// (an advisory lock on the folder), so no record is lost.
 bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 // The temporary file beside `target` that the writer uses, for a caller that

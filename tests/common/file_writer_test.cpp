@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -190,6 +191,37 @@ TEST_F(FileWriterTest, AppendAddsToTheEndByTheSameRules) {
   EXPECT_EQ(Mode(at("r.txt")) & 07777, 0640u);
   EXPECT_FALSE(AppendToFile(dir.path(), "x", err));
   EXPECT_TRUE(strays({"r.txt", "link.txt"}).empty());
+}
+
+// Two programs adding to one report at once (two stations, a script loop run
+// twice): every record they add is there afterwards.
+TEST_F(FileWriterTest, ProcessesAppendingAtOnceLoseNoRecord) {
+  const fs::path report = at("box.txt");
+  constexpr int kProcesses = 6, kRecords = 25;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::string err;
+      bool ok = true;
+      for (int r = 0; r < kRecords; ++r)
+        ok = AppendToFile(report, "process " + std::to_string(p) + " record " + std::to_string(r) + "\n", err) && ok;
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string text = test::ReadFile(report);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kProcesses * kRecords);
+  for (int p = 0; p < kProcesses; ++p)
+    EXPECT_NE(text.find("process " + std::to_string(p) + " record " + std::to_string(kRecords - 1) + "\n"),
+              std::string::npos);
+  EXPECT_TRUE(strays({"box.txt"}).empty());
 }
 
 }  // namespace

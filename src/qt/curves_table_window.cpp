@@ -82,9 +82,12 @@ void RegisterCurvesTable(Program& program) {
     (*window)->raise();
     (*window)->activateWindow();
   });
-  program.onPush([&program, window] {
-    QWidget* main = program.mainWindow();
-    if (QWidget* p = main ? main->findChild<QWidget*>("picScreen") : nullptr) {
+  // This runs at every push (each point of a sweep): the plot is looked up
+  // once, and its description is set only when it reads differently.
+  auto plot = std::make_shared<QPointer<QWidget>>();
+  program.onPush([&program, window, plot] {
+    if (!*plot && program.mainWindow()) *plot = program.mainWindow()->findChild<QWidget*>("picScreen");
+    if (QWidget* p = plot->data()) {
       const QString d = QString::fromStdString(PlotDescription(program.app));
       if (p->accessibleDescription() != d) p->setAccessibleDescription(d);
     }

@@ -23,7 +23,15 @@ bool OpenLink(const LinkPort& link, bool& blnFault) {
   return s.ok();
 }
 
+bool ExpectsResult(const std::string& cmd) {
+  const std::string code = cmd.substr(0, 2);
+  return code == "10" || code == "50";
+}
+
 void CloseLink(const LinkPort& link) {
+  if (link.ahead) *link.ahead = {};
+  // An exchange still travelling on another thread ends first.
+  if (link.pump) link.pump->runServing({});
   if (link.serial && link.serial->isOpen()) link.serial->close();
 }
 
@@ -37,13 +45,29 @@ void SndString(const LinkPort& link, const std::string& cmd, bool& blnFault) {
     OpenLink(link, blnFault);
   }
   if (link.observer) link.observer->commandStarted();
+  // A result not taken is gone with the next command.
+  if (link.ahead) *link.ahead = {};
   if (blnFault) return;
+  if (link.ahead && link.elsewhere() && ExpectsResult(cmd)) {
+    Tracer::SentAndReceived x = Tracer(link).sendCharsAndReceive(cmd);
+    Report(link, x.sent.error, blnFault);
+    // The result's own outcome waits for RecString, where it would have come.
+    if (x.sent.ok()) *link.ahead = {true, std::move(x.received.result), std::move(x.received.error)};
+    return;
+  }
   Report(link, Tracer(link).sendChars(cmd).error, blnFault);
 }
 
 void RecString(const LinkPort& link, std::string& result, bool& blnFault) {
   result.clear();
   if (blnFault) return;
+  if (link.ahead && link.ahead->held) {
+    LinkAhead a = std::move(*link.ahead);
+    *link.ahead = {};
+    result = std::move(a.result);
+    Report(link, a.error, blnFault);
+    return;
+  }
   TracerReply r = Tracer(link).receive();
   result = std::move(r.result);
   Report(link, r.error, blnFault);
@@ -52,7 +76,7 @@ void RecString(const LinkPort& link, std::string& result, bool& blnFault) {
 void SndEsc(const LinkPort& link) {
   bool fault = false;
   if (!OpenLink(link, fault)) return;
-  link.serial->writeChar(kEscapeChar);
+  Tracer(link).escape();
 }
 
 }  // namespace kelvaro

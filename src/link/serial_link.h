@@ -19,6 +19,19 @@ inline constexpr int kResultLength = 38;
 // The instrument's abort character: the apostrophe, not ASCII ESC.
 inline constexpr char kEscapeChar = '\x27';
 
+// The result of a command read together with it, while the characters
+// travel on another thread: the command and its result are one piece, so an
+// event served meanwhile (a click that switches the heater off) never puts
+// its characters between them. RecString hands it over.
+struct LinkAhead {
+  bool held = false;
+  std::string result;
+  std::string error;
+};
+
+// The commands the instrument answers with a result: a point and the ping.
+bool ExpectsResult(const std::string& cmd);
+
 // What the echo protocol works with: the port, the clock its time limits run
 // on, where its warnings go, the port number to open and the traffic view
 // (none: nothing is drawn).
@@ -28,6 +41,14 @@ struct LinkPort {
   IMessages* msg = nullptr;
   int intCOMport = 1;
   ILinkObserver* observer = nullptr;
+  // Serves the windows while the characters travel (none: the exchange
+  // blocks the caller, as in the tests and the command line).
+  IEventPump* pump = nullptr;
+  // Where a result read ahead waits for RecString (none: nothing is read ahead).
+  LinkAhead* ahead = nullptr;
+  // True when the characters travel on another thread while the windows
+  // are served.
+  bool elsewhere() const { return pump && pump->servesWhileWorking() && serial && serial->ioFromAnyThread(); }
 };
 
 // Sends the first 18 characters of `cmd` with the per-character echo check.

@@ -2,6 +2,8 @@
 #include "link/tracer.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace kelvaro {
 namespace {
@@ -27,6 +29,77 @@ bool WaitForChar(const LinkPort& link, double limit) {
   return true;
 }
 
+TracerStatus SendCharsOn(const LinkPort& link, const std::string& cmd) {
+  ISerialPort& port = *link.serial;
+  const int n = static_cast<int>(cmd.size()) < kCommandLength ? static_cast<int>(cmd.size()) : kCommandLength;
+  for (int i = 0; i < n; ++i) {
+    const char c = cmd[i];
+    if (link.observer) link.observer->charSent(c);
+    port.writeChar(c);
+    if (!WaitForChar(link, kEchoTimeoutSeconds)) return {"Error, Kelvaro failed to echo character in reasonable time"};
+    const int e = port.readChar();
+    if (e >= 0 && link.observer) link.observer->charEchoed(static_cast<char>(e));
+    if (e != static_cast<unsigned char>(c)) return {"Error, Kelvaro echoed the wrong character"};
+  }
+  return {};
+}
+
+TracerReply ReceiveOn(const LinkPort& link) {
+  TracerReply r;
+  // A closed port is only met when a caller skips the send of the exchange.
+  if (!link.serial || !link.serial->isOpen()) return {"", kInterrupted};
+  ISerialPort& port = *link.serial;
+  for (int i = 0; i < kResultLength; ++i) {
+    const int c = WaitForChar(link, kResultTimeoutSeconds) ? port.readChar() : -1;
+    if (c < 0) {
+      r.error = kInterrupted;
+      break;
+    }
+    r.result += static_cast<char>(c);
+  }
+  return r;
+}
+
+// The traffic view is told of the characters on the caller's thread: while
+// the exchange runs on another, they are noted and told once it is done.
+class NotedTraffic : public ILinkObserver {
+ public:
+  void commandStarted() override { notes_.push_back({Note::Started, 0}); }
+  void charSent(char c) override { notes_.push_back({Note::Sent, c}); }
+  void charEchoed(char c) override { notes_.push_back({Note::Echoed, c}); }
+  // The character loop reports nothing else.
+  void setpointsEncoded(const Setpoints&, const SetpointCodes&) override {}
+  void settingsEncoded(const SettingsFields&) override {}
+  void resultDecoded(const std::string&, const DecodedResult&) override {}
+
+  void tellTo(ILinkObserver& view) const {
+    for (const auto& [kind, c] : notes_) {
+      if (kind == Note::Started) view.commandStarted();
+      if (kind == Note::Sent) view.charSent(c);
+      if (kind == Note::Echoed) view.charEchoed(c);
+    }
+  }
+
+ private:
+  enum class Note { Started, Sent, Echoed };
+  std::vector<std::pair<Note, char>> notes_;
+};
+
+// Runs `io` on the link, through the pump when there is one and the port
+// allows it (so the windows are served meanwhile), else here.
+template <class R, class F>
+R Served(const LinkPort& link, F&& io) {
+  if (!link.elsewhere()) return io(link);
+  LinkPort elsewhere = link;
+  elsewhere.pump = nullptr;
+  NotedTraffic noted;
+  if (link.observer) elsewhere.observer = &noted;
+  R r{};
+  link.pump->runServing([&] { r = io(elsewhere); });
+  if (link.observer) noted.tellTo(*link.observer);
+  return r;
+}
+
 }  // namespace
 
 TracerStatus Tracer::open() {
@@ -49,34 +122,19 @@ TracerStatus Tracer::send(const std::string& cmd) {
 }
 
 TracerStatus Tracer::sendChars(const std::string& cmd) {
-  ISerialPort& port = *link_.serial;
-  const int n = static_cast<int>(cmd.size()) < kCommandLength ? static_cast<int>(cmd.size()) : kCommandLength;
-  for (int i = 0; i < n; ++i) {
-    const char c = cmd[i];
-    if (link_.observer) link_.observer->charSent(c);
-    port.writeChar(c);
-    if (!WaitForChar(link_, kEchoTimeoutSeconds)) return {"Error, Kelvaro failed to echo character in reasonable time"};
-    const int e = port.readChar();
-    if (e >= 0 && link_.observer) link_.observer->charEchoed(static_cast<char>(e));
-    if (e != static_cast<unsigned char>(c)) return {"Error, Kelvaro echoed the wrong character"};
-  }
-  return {};
+  return Served<TracerStatus>(link_, [&cmd](const LinkPort& l) { return SendCharsOn(l, cmd); });
 }
 
 TracerReply Tracer::receive() {
-  TracerReply r;
-  // A closed port is only met when a caller skips the send of the exchange.
-  if (!link_.serial || !link_.serial->isOpen()) return {"", kInterrupted};
-  ISerialPort& port = *link_.serial;
-  for (int i = 0; i < kResultLength; ++i) {
-    const int c = WaitForChar(link_, kResultTimeoutSeconds) ? port.readChar() : -1;
-    if (c < 0) {
-      r.error = kInterrupted;
-      break;
-    }
-    r.result += static_cast<char>(c);
-  }
-  return r;
+  return Served<TracerReply>(link_, [](const LinkPort& l) { return ReceiveOn(l); });
+}
+
+Tracer::SentAndReceived Tracer::sendCharsAndReceive(const std::string& cmd) {
+  return Served<SentAndReceived>(link_, [&cmd](const LinkPort& l) {
+    SentAndReceived x{SendCharsOn(l, cmd), {}};
+    if (x.sent.ok()) x.received = ReceiveOn(l);
+    return x;
+  });
 }
 
 TracerReply Tracer::exchange(const std::string& cmd) {
@@ -110,7 +168,11 @@ TracerReply Tracer::measurePoint(const SetpointReference& ref, const Setpoints& 
 TracerStatus Tracer::end() { return send(kEndCommand); }
 
 void Tracer::escape() {
-  if (open().ok()) link_.serial->writeChar(kEscapeChar);
+  if (!open().ok()) return;
+  Served<bool>(link_, [](const LinkPort& l) {
+    l.serial->writeChar(kEscapeChar);
+    return true;
+  });
 }
 
 }  // namespace kelvaro

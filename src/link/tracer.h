@@ -58,6 +58,12 @@ class Tracer {
   // The characters of `cmd` with their echoes on a port already open (the
   // part of send after the port and the traffic view's start).
   TracerStatus sendChars(const std::string& cmd);
+  // sendChars and, when it went through, receive, as one piece of port I/O.
+  struct SentAndReceived {
+    TracerStatus sent;
+    TracerReply received;
+  };
+  SentAndReceived sendCharsAndReceive(const std::string& cmd);
 
  private:
   LinkPort link_;

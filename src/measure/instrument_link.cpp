@@ -21,7 +21,9 @@ bool DecodeAndTakeIn(App& app, const std::string& result, DecodedResult& d) {
 
 }  // namespace
 
-LinkPort LinkOf(App& app) { return {app.sv.serial, app.sv.clock, app.sv.msg, app.st.cal.intCOMport, app.sv.traffic}; }
+LinkPort LinkOf(App& app) {
+  return {app.sv.serial, app.sv.clock, app.sv.msg, app.st.cal.intCOMport, app.sv.traffic, app.sv.pump, &app.linkAhead};
+}
 
 HeaterSource HeaterSourceOf(const App& app) {
   return {app.ui.Form1.chkExtVheat.value, app.st.meas.dblExtVheat, app.st.dblVsup};

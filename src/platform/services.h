@@ -3,6 +3,7 @@
 // fakes for the tests in tests/support/, the simulated instrument in sim/.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kelvaro {
@@ -33,6 +34,10 @@ class ISerialPort {
   // that refuses low-latency mode), with what the user can do about it; ""
   // when everything went as asked.
   virtual std::string openNote() const { return {}; }
+  // True when the character calls (writeChar, waiting, readChar,
+  // waitForInput) may run on another thread while the one that opened the
+  // port serves window events; the port then reads nothing behind their back.
+  virtual bool ioFromAnyThread() const { return false; }
 };
 
 // Elapsed time and sleeping. The tests use a virtual clock that advances on
@@ -57,6 +62,18 @@ class IEventPump {
     clock.sleepMs(ms);
     processEvents();
   }
+  // Runs `work`, port I/O that blocks for as long as the instrument takes,
+  // while the windows stay served: on another thread where the front end
+  // can, so a click or an assistive tool's query is answered within
+  // milliseconds, else right here. `work` touches nothing but the port and
+  // the clock. One piece of work runs at a time: a call made from an event
+  // served meanwhile waits for the running one first. An empty `work` only
+  // waits, for a caller about to close the port.
+  virtual void runServing(const std::function<void()>& work) {
+    if (work) work();
+  }
+  // True when runServing really serves the windows while the work runs.
+  virtual bool servesWhileWorking() const { return false; }
 };
 
 enum class MsgIcon { None, Exclamation, Question };

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 
 #include "library/tube_presets.h"
+#include "measure/measurement_run.h"
 #include "qt/lot_report_pdf.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
@@ -136,7 +137,11 @@ void LotWindow::act(const std::function<void(App&, LotWindowState&)>& op) {
 
 void LotWindow::start() {
   act([this](App& app, LotWindowState& s) {
-    if (sim::Instrument* in = program_.simulator()) {
+    sim::Instrument* in = program_.simulator();
+    // Not while another measurement is using the instrument (its exchange
+    // may be travelling on another thread); the start then says why.
+    if (in && (app.st.intMeasStat != kIdle || InMeasurementLoop(app))) in = nullptr;
+    if (in) {
       // The simulated instrument plays a box of the chosen type.
       std::vector<library::Preset> presets = library::BuiltInPresets();
       const library::Preset* p = library::FindPreset(presets, s.w.cboType.text());

@@ -6,10 +6,13 @@
 #include <QFileDialog>
 #include <QLibrary>
 #include <QMessageBox>
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <exception>
 #include <iostream>
+#include <thread>
 
 #include "files/file_choice.h"
 #include "qt/tone/tone_module.h"
@@ -158,6 +161,33 @@ void QtEventPump::serveEventsFor(IClock& clock, int ms) {
   QObject::connect(&timeout, &QTimer::timeout, &loop, [] {});
   timeout.start(ms);
   loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void QtEventPump::runServing(const std::function<void()>& work) {
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  constexpr auto kWait = QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents;
+  // A call from an event served below a running exchange waits its turn.
+  while (busy_ && dispatcher) dispatcher->processEvents(kWait);
+  if (!work) return;
+  if (!realTime_ || !dispatcher) {
+    work();
+    return;
+  }
+  if (pushAll_) pushAll_();
+  busy_ = true;
+  std::exception_ptr failure;
+  std::thread io([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    busy_ = false;
+    dispatcher->wakeUp();
+  });
+  while (busy_) dispatcher->processEvents(kWait);
+  io.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace kelvaro::qt

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <filesystem>
+#include <atomic>
 #include <functional>
 
 #include "platform/services.h"
@@ -79,10 +80,15 @@ class QtEventPump : public IEventPump {
       : pushAll_(std::move(pushAll)), realTime_(realTime) {}
   void processEvents() override;
   void serveEventsFor(IClock& clock, int ms) override;
+  // With the real clock: the work on a thread of its own while this one
+  // serves the windows.
+  void runServing(const std::function<void()>& work) override;
+  bool servesWhileWorking() const override { return realTime_; }
 
  private:
   std::function<void()> pushAll_;
   bool realTime_;
+  std::atomic<bool> busy_{false};
 };
 
 class QtView : public IView {

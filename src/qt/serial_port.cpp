@@ -2,6 +2,7 @@
 #include "qt/serial_port.h"
 
 #include <QByteArray>
+#include <QSocketNotifier>
 #include <QString>
 #include <cerrno>
 #include <cstdlib>
@@ -66,6 +67,17 @@ bool QtSerialPort::open(int portNumber) {
   note_ = LowLatency(device);
 #ifdef Q_OS_UNIX
   in_.attach(port_.handle());
+  // The exchange reads the descriptor itself. QSerialPort's read notifier
+  // would move characters into its own buffer whenever an event loop runs,
+  // behind the back of an exchange running on another thread while this
+  // one serves the windows: it is switched off, and only then may the
+  // exchange leave this thread.
+  quietReads_ = false;
+  for (QSocketNotifier* n : port_.findChildren<QSocketNotifier*>()) {
+    if (n->type() != QSocketNotifier::Read) continue;
+    n->setEnabled(false);
+    quietReads_ = true;
+  }
 #endif
   return true;
 }
@@ -98,6 +110,7 @@ std::string QtSerialPort::LowLatency(const std::string& device) {
 
 void QtSerialPort::close() {
   tcp_.reset();
+  quietReads_ = false;
 #ifdef Q_OS_UNIX
   in_.detach();
 #endif

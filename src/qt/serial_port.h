@@ -34,6 +34,7 @@ class QtSerialPort : public ISerialPort {
   int waiting() override;
   int readChar() override;
   bool waitForInput(int ms) override;
+  bool ioFromAnyThread() const override { return tcp_ ? true : quietReads_; }
 
  private:
   QSerialPort port_;
@@ -41,6 +42,8 @@ class QtSerialPort : public ISerialPort {
   std::string device_;
   std::string error_;
   std::string note_;
+  // The port's own read notifier is off: nothing reads behind the exchange.
+  bool quietReads_ = false;
 #ifdef Q_OS_UNIX
   posix::ByteLine in_;
 #endif

@@ -11,6 +11,7 @@
 #include "distortion/distortion_settings.h"
 #include "graph/picture_memo.h"
 #include "link/link_observer.h"
+#include "link/serial_link.h"
 #include "model/model_window.h"
 #include "platform/services.h"
 #include "shell/app_state.h"
@@ -42,6 +43,8 @@ struct MeasurementSession {
   PictureMemo picture;
   ModelSession model;
   Services sv;
+  // A result read together with its command, waiting for RecString.
+  LinkAhead linkAhead;
   // Folder of the files named without a directory (calibration, pins,
   // curves.txt, the default plot bitmap) and where the file dialogs open:
   // the process's working directory unless a test sets another.

@@ -23,6 +23,9 @@ class SimSerialPort : public ISerialPort {
   int waiting() override;
   int readChar() override;
   bool waitForInput(int ms) override;
+  // Paced like the line, an exchange may run on a thread of its own (one
+  // thread at a time: the link sees to that); the port reads nothing by itself.
+  bool ioFromAnyThread() const override { return charSeconds_ > 0; }
 
   // Every port number opened, in order.
   const std::vector<int>& openedPorts() const { return opened_; }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "files/setup_file.h"
+#include "windows/setup_file_window_logic.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

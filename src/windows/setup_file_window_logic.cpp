@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/setup_file_window_logic.h"
 
+#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -25,6 +26,13 @@ double BoxNumber(const TextBox& box, double inUse) {
 
 int Entries(const ComboBox& list) { return static_cast<int>(list.items.size()); }
 
+// The graph lists of the main window in the order the file holds them.
+template <class Form>
+auto GraphLists(Form& f) {
+  return std::array{&f.cboY1Var,  &f.cboY2Var,  &f.cboY1Marker, &f.cboY2Marker, &f.cboY1Line,
+                    &f.cboY2Line, &f.cboXScale, &f.cboY1Scale,  &f.cboY2Scale};
+}
+
 }  // namespace
 
 SetupFileRecord SetupFileRecordOf(const App& app) {
@@ -42,8 +50,7 @@ SetupFileRecord SetupFileRecordOf(const App& app) {
   r.compliance = f.cboCompliance.listIndex;
   r.beep = f.chkBeep.value;
   r.vgLow = f.ChkVglow.value;
-  const ComboBox* lists[] = {&f.cboY1Var,  &f.cboY2Var,  &f.cboY1Marker, &f.cboY2Marker, &f.cboY1Line,
-                             &f.cboY2Line, &f.cboXScale, &f.cboY1Scale,  &f.cboY2Scale};
+  const auto lists = GraphLists(f);
   for (int i = 0; i < 9; ++i) r.graphLists[i] = lists[i]->listIndex;
   r.degree = BoxNumber(f.txtDegree, app.st.graph.intDegree);
   r.pmax = BoxNumber(f.txtPmax, app.st.graph.dblPmax);
@@ -64,9 +71,8 @@ SetupFileLists SetupFileListsOf(const App& app) {
   l.isRange = Entries(f.cboIsRange);
   l.average = Entries(f.cboAverage);
   l.compliance = Entries(f.cboCompliance);
-  l.graphLists = {Entries(f.cboY1Var),  Entries(f.cboY2Var),  Entries(f.cboY1Marker),
-                  Entries(f.cboY2Marker), Entries(f.cboY1Line), Entries(f.cboY2Line),
-                  Entries(f.cboXScale), Entries(f.cboY1Scale), Entries(f.cboY2Scale)};
+  const auto lists = GraphLists(f);
+  for (int i = 0; i < 9; ++i) l.graphLists[i] = Entries(*lists[i]);
   return l;
 }
 
@@ -115,8 +121,7 @@ void ApplySetupRecord(App& app, const SetupRecord& r) {
   UpdateMeasFields(app);
 
   // 7.
-  ComboBox* lists[] = {&f.cboY1Var,  &f.cboY2Var,  &f.cboY1Marker, &f.cboY2Marker, &f.cboY1Line,
-                       &f.cboY2Line, &f.cboXScale, &f.cboY1Scale,  &f.cboY2Scale};
+  const auto lists = GraphLists(f);
   for (int i = 0; i < 9; ++i) lists[i]->listIndex = r.graphLists[i];
   g.dblXmin = r.xMin;
   g.dblY1min = r.y1Min;

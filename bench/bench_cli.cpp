@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/text_file.h"
-#include "files/setup_file.h"
+#include "windows/setup_file_window_logic.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
 #include "support/anode_family.h"

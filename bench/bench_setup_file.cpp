@@ -3,7 +3,7 @@
 // each, the end row included): the pair should take at most 20 ms (median).
 #include <benchmark/benchmark.h>
 
-#include "files/setup_file.h"
+#include "windows/setup_file_window_logic.h"
 #include "windows/startup.h"
 #include "support/fakes.h"
 

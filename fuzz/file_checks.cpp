@@ -9,7 +9,7 @@
 #include "common/number_text.h"
 #include "common/text_file.h"
 #include "files/pins.h"
-#include "files/setup_file.h"
+#include "windows/setup_file_window_logic.h"
 #include "link/result_decoding.h"
 #include "measure/measurement_setup.h"
 #include "support/fakes.h"

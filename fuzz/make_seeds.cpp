@@ -12,7 +12,7 @@
 #include "common/number_text.h"
 #include "common/text_file.h"
 #include "files/pins.h"
-#include "files/setup_file.h"
+#include "windows/setup_file_window_logic.h"
 #include "graph/derived_traces.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"

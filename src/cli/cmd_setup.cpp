@@ -15,7 +15,7 @@
 #include "cli/session.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
-#include "files/setup_file.h"
+#include "windows/setup_file_window_logic.h"
 #include "library/library_app.h"
 #include "library/tube_presets.h"
 #include "measure/measurement_setup.h"

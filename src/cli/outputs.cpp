@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "cli/session.h"
-#include "files/data_export.h"
+#include "windows/files_window_logic.h"
 #include "files/file_choice.h"
 #include "files/plot_save.h"
 #include "files/points_csv.h"
-#include "files/setup_file.h"
+#include "windows/setup_file_window_logic.h"
 
 namespace kelvaro::cli {
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "cli/terminal_text.h"
-#include "files/setup_file.h"
+#include "windows/setup_file_window_logic.h"
 #include "graph/draw_picture.h"
 #include "measure/compose_matrix.h"
 #include "measure/measurement_run.h"

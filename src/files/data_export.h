@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Export of curve data to text files ("*.kvd") in three layouts, and the
-// "Save Data" window that offers them.
+// Export of curve data to text files ("*.kvd") in three layouts and as
+// comma-separated values, from the matrix and the set-up.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
+#include "measure/measurement_matrix.h"
+#include "measure/measurement_record.h"
+#include "shell/measurement_session.h"
 
 namespace kelvaro {
 
@@ -23,46 +25,40 @@ struct CurveSpan {
 // the end of the block.
 std::vector<CurveSpan> CurveCensus(const MeasurementMatrix& mx, int firstRow);
 
-// The quantity chosen in the window: block start row, column, header title.
+// What an export writes: the quantity (the index of the Save Data window's
+// option button: 0 Ia, 1 Is, 2 fitted Ia, 3 dIa/dV, 4 dV/dIa, 5 Ia stored,
+// 6 Is stored), whether the text lines are added, and the names of the swept
+// and the stepping variable as the main window shows them.
+struct DataExportOptions {
+  int parameter = 0;
+  bool addText = true;
+  std::string var1Name, var2Name;
+};
+
+// The quantity of an option: block start row, column, header title. An index
+// outside 0 to 5 is "Is stored".
 struct ExportParameter {
   int blockRow;
   int column;
   const char* title;
 };
-ExportParameter ChosenParameter(const FrmSaveDataControls& f);
+ExportParameter ChosenParameter(int parameter);
 
-// File contents of the three layouts (CR LF line ends). The list and block
-// layouts return false when the chosen block holds no curve.
-bool DataListText(const App& app, std::string& out);
-bool DataBlockText(const App& app, std::string& out);
+// File contents of the three layouts (CR LF line ends), X from column
+// `xcol` of the matrix, the curves captioned with the stepping values of
+// `meas`. The list and block layouts return false when the chosen block holds
+// no curve.
+bool DataListText(const DataExportOptions& o, const MeasurementMatrix& mx, const MeasurementSetup& meas, int xcol,
+                  std::string& out);
+bool DataBlockText(const DataExportOptions& o, const MeasurementMatrix& mx, const MeasurementSetup& meas, int xcol,
+                   std::string& out);
 std::string MeasMXText(const MeasurementMatrix& mx);
-
-// The exports: file dialog, then the file. A cancelled dialog writes nothing.
-// True when the file was written.
-bool SaveDataList(App& app);
-bool SaveDataBlock(App& app);
-bool SaveMeasMX(App& app);
 // One row per point of the chosen quantity's block, for a spreadsheet: the
 // measured or stored block as it is, the derived block with the chosen trace
 // as its last column.
-std::string DataCsvText(const App& app);
-bool SaveDataCsv(App& app);
-
-// Window operations.
-void ShowSaveDataWindow(App& app);  // Click of Form1's cmdSave
-void CmdSaveMeasMX_Click(App& app);
-void CmdSaveBlock_Click(App& app);
-void CmdSaveList_Click(App& app);
-void CmdSaveCsv_Click(App& app);
-// One option button selected: the others are cleared.
-void Option1_Click(App& app, int index);
-// The parameter the export writes (an option button's index) and whether it
-// adds the text lines ("Add text"), as the window's controls choose them.
-void ChooseExportParameter(App& app, int index, bool addText);
-// Closing the window: back to its design state.
-void UnloadSaveDataWindow(App& app);
+std::string DataCsvText(int parameter, const MeasurementMatrix& mx, int xcol);
 
 // Writes `bytes` atomically to `path`; on failure one warning naming the file.
-bool WriteReporting(App& app, const std::string& path, const std::string& bytes);
+bool WriteReporting(MeasurementSession& s, const std::string& path, const std::string& bytes);
 
 }  // namespace kelvaro

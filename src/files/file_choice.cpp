@@ -9,15 +9,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string InitialDir(const App& app) {
+std::string InitialDir(const MeasurementSession& s) {
   std::error_code ec;
-  if (!app.lastDir.empty() && fs::is_directory(app.lastDir, ec)) return app.lastDir.string();
-  return app.workDir.string();
+  if (!s.lastDir.empty() && fs::is_directory(s.lastDir, ec)) return s.lastDir.string();
+  return s.workDir.string();
 }
 
-void Remember(App& app, const std::string& path) {
+void Remember(MeasurementSession& s, const std::string& path) {
   fs::path dir = fs::path(path).parent_path();
-  if (!dir.empty()) app.lastDir = dir;
+  if (!dir.empty()) s.lastDir = dir;
 }
 
 }  // namespace
@@ -42,24 +42,24 @@ std::string WithFilterExtension(const std::string& path, const std::string& filt
   return path + pattern.substr(1);
 }
 
-std::string ChooseFileToSave(App& app, const std::string& filter) {
-  if (!app.sv.dialog) return {};
-  std::string chosen = app.sv.dialog->save(filter, InitialDir(app));
+std::string ChooseFileToSave(MeasurementSession& s, const std::string& filter) {
+  if (!s.sv.dialog) return {};
+  std::string chosen = s.sv.dialog->save(filter, InitialDir(s));
   if (chosen.empty()) return {};
   std::string path = WithFilterExtension(chosen, filter);
   std::error_code ec;
   // The dialog confirmed overwriting the name it was given, not this one.
   if (path != chosen && fs::exists(path, ec) &&
-      !app.askDefaultNo(fs::path(path).filename().string() + " already exists. Do you want to replace it?"))
+      !s.askDefaultNo(fs::path(path).filename().string() + " already exists. Do you want to replace it?"))
     return {};
-  Remember(app, path);
+  Remember(s, path);
   return path;
 }
 
-std::string ChooseFileToOpen(App& app, const std::string& filter) {
-  if (!app.sv.dialog) return {};
-  std::string path = app.sv.dialog->open(filter, InitialDir(app));
-  if (!path.empty()) Remember(app, path);
+std::string ChooseFileToOpen(MeasurementSession& s, const std::string& filter) {
+  if (!s.sv.dialog) return {};
+  std::string path = s.sv.dialog->open(filter, InitialDir(s));
+  if (!path.empty()) Remember(s, path);
   return path;
 }
 

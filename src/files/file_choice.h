@@ -5,13 +5,13 @@
 #pragma once
 #include <string>
 
-#include "shell/app.h"
+#include "shell/measurement_session.h"
 
 namespace kelvaro {
 
 // "" when cancelled.
-std::string ChooseFileToSave(App& app, const std::string& filter);
-std::string ChooseFileToOpen(App& app, const std::string& filter);
+std::string ChooseFileToSave(MeasurementSession& s, const std::string& filter);
+std::string ChooseFileToOpen(MeasurementSession& s, const std::string& filter);
 
 // `path` with the extension of a filter entry's first pattern ("*.kvs") when
 // its file name has none; otherwise (or for a pattern without one)

@@ -43,17 +43,17 @@ std::vector<std::string> PinNamesOf(const std::vector<std::string>& lines) {
   return names;
 }
 
-void LoadPins2(App& app) {
-  auto path = app.workPath(kPinFileName);
+std::vector<std::string> ReadPinNames(MeasurementSession& s) {
+  auto path = s.workPath(kPinFileName);
   std::vector<std::string> lines;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     std::string error;
     if (WriteFileAtomically(path, DefaultPinFileText(), error))
-      app.inform("A new pinning file has been created");
+      s.inform("A new pinning file has been created");
     else
-      app.warn("The pinning file " + path.string() + " could not be created: " + error +
-               ". The lists offer the default names.");
+      s.warn("The pinning file " + path.string() + " could not be created: " + error +
+             ". The lists offer the default names.");
     lines = DefaultPinNames();
   } else {
     std::string error;
@@ -61,49 +61,12 @@ void LoadPins2(App& app) {
     if (!ok) error = "it is not a file";
     if (ok && !ReadLines(path, lines, error, kPinFileMaxBytes)) ok = false;
     if (!ok) {
-      app.warn("The pinning file " + path.string() + " could not be read: " + error +
-               ". The lists offer the default names.");
+      s.warn("The pinning file " + path.string() + " could not be read: " + error +
+             ". The lists offer the default names.");
       lines = DefaultPinNames();
     }
   }
-  const std::vector<std::string> names = PinNamesOf(lines);
-  auto& f = app.ui.frmPin;
-  for (int i = 0; i < kPinLists; ++i) {
-    f.cboPin[i].items = names;
-    // An entry beyond the list shows no selection and is kept as it is.
-    f.cboPin[i].select(app.st.intPin[i]);
-  }
-}
-
-void StorePins(App& app) {
-  if (!app.st.blnPinsForm) return;
-  auto& f = app.ui.frmPin;
-  for (int i = 0; i < kPinLists; ++i)
-    if (f.cboPin[i].listIndex >= 0) app.st.intPin[i] = f.cboPin[i].listIndex;
-}
-
-void ClearPins(App& app) {
-  if (!app.st.blnPinsForm) return;
-  auto& f = app.ui.frmPin;
-  for (int i = 0; i < kPinLists; ++i) {
-    app.st.intPin[i] = 0;
-    f.cboPin[i].select(0);
-  }
-}
-
-void ShowPinWindow(App& app) {
-  auto& w = app.ui.frmPin.window;
-  if (!w.loaded) {
-    w.loaded = true;
-    LoadPins2(app);
-    app.st.blnPinsForm = true;
-  }
-  w.visible = true;
-}
-
-void UnloadPinWindow(App& app) {
-  app.ui.frmPin = FrmPinControls{};
-  app.st.blnPinsForm = false;
+  return PinNamesOf(lines);
 }
 
 }  // namespace kelvaro

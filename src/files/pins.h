@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pin window: a note pad of which electrode sits on which socket pin.
-// The names come from the pin file "pins.kvs" in the working directory.
+// The names of the pin window's lists (a note pad of which electrode sits on
+// which socket pin): the pin file "pins.kvs" in the working directory.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
+#include "shell/measurement_session.h"
 
 namespace kelvaro {
 
@@ -27,15 +27,9 @@ std::string PinName(const std::string& line);
 // leaves the remaining names empty, lines beyond the 15th are not used.
 std::vector<std::string> PinNamesOf(const std::vector<std::string>& lines);
 
-// Window load: creates the pin file when missing, fills the 13 lists with its
-// 15 names and shows the stored assignment.
-void LoadPins2(App& app);
-// Click of a cboPin list: the lists' positions into intPin(0..12).
-void StorePins(App& app);
-// Click of cmdPinsClear: entries 0 to 12 and the lists back to the empty item.
-void ClearPins(App& app);
-
-void ShowPinWindow(App& app);    // Click of Form1's cmdPinsOn
-void UnloadPinWindow(App& app);  // closing the window
+// The 15 names of the pin file in the working directory, which is created
+// when missing; the default names (after a warning) when it cannot be
+// created or read.
+std::vector<std::string> ReadPinNames(MeasurementSession& s);
 
 }  // namespace kelvaro

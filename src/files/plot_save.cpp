@@ -4,7 +4,6 @@
 #include <cctype>
 #include <string>
 
-#include "files/file_choice.h"
 
 namespace kelvaro {
 
@@ -28,41 +27,18 @@ std::string PlotSizeProblem(long long width, long long height, int minSide) {
          std::to_string(height);
 }
 
-bool SavePlotBitmap(App& app, const std::string& path) {
+bool SavePlotBitmap(MeasurementSession& s, const std::string& path) {
   auto fail = [&](const std::string& why) {
-    app.warn("The plot could not be saved as " + path + ": " + why + ". An existing file of that name was left as it was.");
+    s.warn("The plot could not be saved as " + path + ": " + why + ". An existing file of that name was left as it was.");
     return false;
   };
-  if (!app.sv.canvas) return fail("there is no plot image");
+  if (!s.sv.canvas) return fail("there is no plot image");
   // The canvas encodes the picture (PNG for a ".png" name, a Windows bitmap
   // otherwise) and hands the bytes to the file writer, so an existing file
   // survives a failure.
   std::string error;
-  if (app.sv.canvas->saveBitmap(path, error)) return true;
+  if (s.sv.canvas->saveBitmap(path, error)) return true;
   return fail(error.empty() ? "the image could not be written" : error);
 }
-
-void ShowSavePlotWindow(App& app) {
-  auto& f = app.ui.frmSavePlot;
-  if (!f.window.loaded) {
-    f.window.loaded = true;
-    f.strPlotFileName = PlainFileName(app.ui.Form1.txtTitle.text) + ".bmp";
-    f.lblFileName.caption = "Save As:  " + f.strPlotFileName;
-  }
-  f.window.visible = true;
-}
-
-void CmdSavePlot1_Click(App& app) {
-  std::string path = ChooseFileToSave(app, kBitmapFilter);
-  if (path.empty()) return;
-  if (SavePlotBitmap(app, path)) UnloadSavePlotWindow(app);
-}
-
-void CmdSavePlot2_Click(App& app) {
-  // A failed save keeps the window open, so "Save As ..." can be tried.
-  if (SavePlotBitmap(app, app.workPath(app.ui.frmSavePlot.strPlotFileName).string())) UnloadSavePlotWindow(app);
-}
-
-void UnloadSavePlotWindow(App& app) { app.ui.frmSavePlot = FrmSavePlotControls{}; }
 
 }  // namespace kelvaro

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The "Save Plot" window: the plot image as a Windows bitmap, under the
-// title's name in the working directory or a name chosen in the dialog.
+// Saving the plot image as a Windows bitmap (or another picture), and the
+// names and sizes the "Save Plot" window offers.
 #pragma once
 #include <string>
 
-#include "shell/app.h"
+#include "shell/measurement_session.h"
 
 namespace kelvaro {
 
@@ -28,11 +28,7 @@ std::string PlainFileName(const std::string& title);
 
 // Writes the plot image to `path` through a temporary file beside it; on
 // failure one warning naming the file, and an existing file is kept.
-bool SavePlotBitmap(App& app, const std::string& path);
-
-void ShowSavePlotWindow(App& app);  // Click of Form1's cmdSavePlot
-void CmdSavePlot1_Click(App& app);  // "Save As ..."
-void CmdSavePlot2_Click(App& app);  // "Save"
-void UnloadSavePlotWindow(App& app);
+// The picture is the plot's canvas (s.sv.canvas).
+bool SavePlotBitmap(MeasurementSession& s, const std::string& path);
 
 }  // namespace kelvaro

@@ -7,8 +7,6 @@
 
 #include "common/number_text.h"
 #include "common/text_file.h"
-#include "files/data_export.h"
-#include "files/file_choice.h"
 
 namespace kelvaro {
 namespace {
@@ -57,15 +55,6 @@ class SetupWriter {
   std::string problem_;
 };
 
-int ListPos(const ComboBox& c) { return c.listIndex; }
-
-// A typed number as the file keeps it; the value in use when the text is not
-// a number (the commit has then already warned about it).
-double BoxNumber(const TextBox& box, double inUse) {
-  double v = 0;
-  return ParseNumber(box.text, v) ? v : inUse;
-}
-
 // The title is one line of the file: a line break in it would shift every
 // later line, so it is written as a blank.
 std::string OneLine(std::string s) {
@@ -100,23 +89,21 @@ std::string RowLine(const MeasurementMatrix& mx, int row) {
   return s;
 }
 
-bool SetupFileText(const App& app, std::string& out, std::string& problem) {
-  const auto& st = app.st;
-  const auto& m = st.meas;
-  const auto& g = st.graph;
-  const auto& q = st.qt;
-  const auto& f = app.ui.Form1;
+bool SetupFileText(const SetupFileRecord& f, const MeasurementMatrix& mx, std::string& out, std::string& problem) {
+  const auto& m = f.meas;
+  const auto& g = f.graph;
+  const auto& q = f.qt;
   SetupWriter w;
 
   w.milli(m.dblExtVheat, "external heater voltage (*1000)");
-  w.flag(f.chkExtVheat.value, "external heater flag");
+  w.flag(f.extHeater, "external heater flag");
   for (int i = 3; i <= 10; ++i) w.line(0, "system variable " + std::to_string(i));
 
   w.int16(m.intMeasType, "measurement type");
   w.milli(m.dblVar1Start, "Variable 1 Start (*1000)");
   w.milli(m.dblVar1Stop, "Variable 1 Stop (*1000)");
   w.int16(m.intVar1Nintv, "Variable 1 number of intervals");
-  w.flag(f.chkMeasLog.value, "Variable 1 log/lin");
+  w.flag(f.measLog, "Variable 1 log/lin");
   w.milli(m.dblConst1, "Constant 1 (*1000)");
   w.milli(m.dblConst2, "Constant 2 (*1000)");
   w.milli(m.dblDelay, "Delay (*1000)");
@@ -124,23 +111,23 @@ bool SetupFileText(const App& app, std::string& out, std::string& problem) {
   w.line(n, "number of stepping variables");
   for (int i = 1; i <= n; ++i) w.indexed(w.Milli(m.dblVar2[i - 1], "stepping variable"), "stepping variable:  ", i);
 
-  w.int16(ListPos(f.cboIaRange), "Ia Range");
-  w.int16(ListPos(f.cboIsRange), "Is Range");
-  w.int16(ListPos(f.cboAverage), "no. Averagings");
-  w.int16(ListPos(f.cboCompliance), "Compliance");
-  w.flag(f.chkBeep.value, "to Beep or not to Beep");
-  w.flag(f.ChkVglow.value, "low voltage grid");
+  w.int16(f.iaRange, "Ia Range");
+  w.int16(f.isRange, "Is Range");
+  w.int16(f.average, "no. Averagings");
+  w.int16(f.compliance, "Compliance");
+  w.flag(f.beep, "to Beep or not to Beep");
+  w.flag(f.vgLow, "low voltage grid");
   for (int i = 3; i <= 5; ++i) w.line(0, "spare measurement variable " + std::to_string(i));
 
-  w.int16(ListPos(f.cboY1Var), "Y1 axis variable");
-  w.int16(ListPos(f.cboY2Var), "Y2 axis variable");
-  w.int16(ListPos(f.cboY1Marker), "Y1 marker");
-  w.int16(ListPos(f.cboY2Marker), "Y2 marker");
-  w.int16(ListPos(f.cboY1Line), "Y1 line style");
-  w.int16(ListPos(f.cboY2Line), "Y2 line style");
-  w.int16(ListPos(f.cboXScale), "X axis scaling");
-  w.int16(ListPos(f.cboY1Scale), "Y1 axis scaling");
-  w.int16(ListPos(f.cboY2Scale), "Y2 axis scaling");
+  w.int16(f.graphLists[0], "Y1 axis variable");
+  w.int16(f.graphLists[1], "Y2 axis variable");
+  w.int16(f.graphLists[2], "Y1 marker");
+  w.int16(f.graphLists[3], "Y2 marker");
+  w.int16(f.graphLists[4], "Y1 line style");
+  w.int16(f.graphLists[5], "Y2 line style");
+  w.int16(f.graphLists[6], "X axis scaling");
+  w.int16(f.graphLists[7], "Y1 axis scaling");
+  w.int16(f.graphLists[8], "Y2 axis scaling");
   w.milli(g.dblXmin, "Xmin (*1000)");
   w.milli(g.dblY1min, "Y1min (*1000)");
   w.milli(g.dblY2min, "Y2min (*1000)");
@@ -150,20 +137,20 @@ bool SetupFileText(const App& app, std::string& out, std::string& problem) {
   w.int16(g.intXmajor, "number of X-ticks");
   w.int16(g.intY1major, "number of Y1-ticks");
   w.int16(g.intY2major, "number of Y2-ticks");
-  double degree = BoxNumber(f.txtDegree, g.intDegree);
+  const double degree = f.degree;
   w.int16(std::fabs(degree) < 1e9 ? RoundToInt(degree) : std::numeric_limits<std::int64_t>::max(), "degree of polynom");
-  w.milli(BoxNumber(f.txtPmax, g.dblPmax), "Pmax ");
+  w.milli(f.pmax, "Pmax ");
   w.line(0, "spare variable");
-  w.flag(f.chkKeepPlot.value, "Keep Plot check box");
-  w.flag(f.chkColor.value, "Color check box");
-  w.flag(f.chkGrid.value, "Grid check box");
-  w.flag(f.optTitleOff.value, "title off flag");
-  w.flag(f.optTitleTop.value, "title top flag");
-  w.flag(f.optTitleGraph.value, "title top flag");
-  w.text(OneLine(f.txtTitle.text));
+  w.flag(f.keepPlot, "Keep Plot check box");
+  w.flag(f.color, "Color check box");
+  w.flag(f.grid, "Grid check box");
+  w.flag(f.titleFlags[0], "title off flag");
+  w.flag(f.titleFlags[1], "title top flag");
+  w.flag(f.titleFlags[2], "title top flag");
+  w.text(OneLine(f.title));
   for (int i = 1; i <= 5; ++i) w.line(0, "spare graph variable " + std::to_string(i));
 
-  for (int i = 0; i <= 20; ++i) w.indexed16(st.intPin[i], "pinning position ", i);
+  for (int i = 0; i <= 20; ++i) w.indexed16(f.pins[i], "pinning position ", i);
   for (int i = 1; i <= 20; ++i) w.indexed(0, "spare variable ", i);
   w.line(0, " 0 means this is not yet the end of file");
 
@@ -190,18 +177,18 @@ bool SetupFileText(const App& app, std::string& out, std::string& problem) {
   w.milli(q.dblQTTRaNom, "Quick Test: triode nominal anode resistance (*1000)");
   w.milli(q.dblQTTGmNom, "Quick Test: triode nominal tranconductance (*1000)");
   w.milli(q.dblQTTMuNom, "Quick Test: triode nominal Mu (*1000)");
-  w.bare(app.ui.frmQTtriode.chkAppend.value ? 1 : 0);
-  w.bare(app.ui.frmQTpentode.chkAppend.value ? 1 : 0);
+  w.bare(f.appendTriode ? 1 : 0);
+  w.bare(f.appendPentode ? 1 : 0);
   for (int i = 1; i <= 11; ++i) w.indexed(0, "spare variable ", i);
   w.line(0, " 0 means this is not yet end of file");
 
-  int s = BlockRowCount(st.mx, MeasurementMatrix::kStored);
+  int s = BlockRowCount(mx, MeasurementMatrix::kStored);
   w.line(s, "number of points in stored curve");
-  for (int r = 0; r < s; ++r) w.row(st.mx, MeasurementMatrix::kStored + r);
+  for (int r = 0; r < s; ++r) w.row(mx, MeasurementMatrix::kStored + r);
   w.line(0, " 0 means this is not yet end of file");
-  int l = BlockRowCount(st.mx, MeasurementMatrix::kLive);
+  int l = BlockRowCount(mx, MeasurementMatrix::kLive);
   w.line(l, "number of points in actual curve");
-  for (int r = 0; r < l; ++r) w.row(st.mx, MeasurementMatrix::kLive + r);
+  for (int r = 0; r < l; ++r) w.row(mx, MeasurementMatrix::kLive + r);
   w.line(-1, " -1 means this is the end of file");
 
   if (!w.ok()) {
@@ -210,25 +197,6 @@ bool SetupFileText(const App& app, std::string& out, std::string& problem) {
   }
   out = w.contents();
   return true;
-}
-
-bool SaveSetupFile(App& app) {
-  std::string path = ChooseFileToSave(app, kSetupFileFilter);
-  if (path.empty()) return false;
-  std::string text, problem;
-  if (!SetupFileText(app, text, problem)) {
-    app.warn("The set-up was not saved: the value of \"" + problem +
-             "\" is too large for the set-up file. Correct it and save again.");
-    return false;
-  }
-  if (!WriteReporting(app, path, text)) return false;
-  SetupFileInUse(app, path);
-  return true;
-}
-
-void SetupFileInUse(App& app, const std::string& path) {
-  app.st.blnCurvesUnsaved = false;
-  app.ui.Form1.window.caption = std::string(kMainWindowCaption) + " - " + std::filesystem::path(path).filename().string();
 }
 
 }  // namespace kelvaro

@@ -5,11 +5,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
+#include "graph/graph_record.h"
+#include "measure/measurement_matrix.h"
+#include "measure/measurement_record.h"
+#include "quicktest/quicktest_settings.h"
 
 namespace kelvaro {
 
@@ -26,9 +28,32 @@ int BlockRowCount(const MeasurementMatrix& mx, int firstRow);
 // A row line: curve number and columns 1 to 6 in thousandths.
 std::string RowLine(const MeasurementMatrix& mx, int row);
 
-// The whole file for the current state and controls. False, with the
+// What a set-up file is written from: the set-up, graph and quick-test
+// records, the pins, and what the windows hold in their boxes and lists
+// (list positions as the lists have them, -1 for none).
+struct SetupFileRecord {
+  MeasurementSetup meas;
+  GraphSettings graph;
+  QuickTestSettings qt;
+  std::array<int, 21> pins{};
+  bool extHeater = false, measLog = false;
+  int iaRange = -1, isRange = -1, average = -1, compliance = -1;
+  bool beep = false, vgLow = false;
+  // cboY1Var, cboY2Var, cboY1Marker, cboY2Marker, cboY1Line, cboY2Line,
+  // cboXScale, cboY1Scale, cboY2Scale
+  std::array<int, 9> graphLists{};
+  // The typed degree and Pmax as numbers (the values in use when the text is
+  // not a number).
+  double degree = 0, pmax = 0;
+  bool keepPlot = false, color = false, grid = false;
+  std::array<bool, 3> titleFlags{};  // optTitleOff, optTitleTop, optTitleGraph
+  std::string title;
+  bool appendTriode = false, appendPentode = false;
+};
+
+// The whole file for the record and the curves of `mx`. False, with the
 // quantity named in `problem`, when a value does not fit its field.
-bool SetupFileText(const App& app, std::string& out, std::string& problem);
+bool SetupFileText(const SetupFileRecord& rec, const MeasurementMatrix& mx, std::string& out, std::string& problem);
 
 // Everything a set-up file holds, read and checked before anything of it is
 // applied. Rows are kept as the file writes them (the curve number, then
@@ -64,32 +89,25 @@ struct SetupRecord {
   std::vector<Row> stored, live;
 };
 
-// The set-up file just saved or opened: it holds the live curves now, and
-// the main window's title names it.
-void SetupFileInUse(App& app, const std::string& path);
+// The number of entries of each list whose position a set-up file holds:
+// a position beyond its list is refused.
+struct SetupFileLists {
+  int iaRange = 0, isRange = 0, average = 0, compliance = 0;
+  std::array<int, 9> graphLists{};  // in the order of SetupRecord::graphLists
+};
 
 // Reads and checks the lines of a set-up file. Every value is held to what
 // the windows would take if it were typed: the measurement set-up to the
-// limits of its type (for the hardware version in use, the file's "Vg low"
+// limits of its type (for the hardware version `version`, the file's "Vg low"
 // and heater supply, or `extHeaterAs` when given), the graph values as the
-// main window checks them, list positions and boxes to their controls, the
+// main window checks them, list positions to `lists`, boxes to 0 or 1, the
 // quick-test values to the quick-test window's limits. False at the first
 // damaged line (cut short, no number, a value out of range), with `problem`
 // naming the line; `rec` is then incomplete and must not be applied.
-bool ReadSetupRecord(const App& app, const std::vector<std::string>& lines, SetupRecord& rec, std::string& problem,
-                     const bool* extHeaterAs = nullptr);
-// Applies a checked record in file order through the main window's own
-// change handling (type selection, refreshes). The heater supply source is
-// not touched: that takes the user's confirmation first (OpenSetupLines).
-void ApplySetupRecord(App& app, const SetupRecord& rec);
-// Reads the lines whole and applies them only when they are sound; a change
-// of the heater supply source is confirmed first, as a click of its box is.
-// False, with `problem` naming the line, when nothing was changed.
-bool OpenSetupLines(App& app, const std::vector<std::string>& lines, std::string& problem);
-
-// "Save Setup" and "Open Setup". True when the file was written, or read
-// completely; false when the dialog was cancelled or after the message.
-bool SaveSetupFile(App& app);
-bool LoadSetupFile(App& app);
+bool ReadSetupRecord(int version, const SetupFileLists& lists, const std::vector<std::string>& lines,
+                     SetupRecord& rec, std::string& problem, const bool* extHeaterAs = nullptr);
+// The stored and live blocks of a checked record into the matrix (what the
+// record holds of them); a loaded live point counts as a good one.
+void LoadSetupBlocks(const SetupRecord& rec, MeasurementMatrix& mx);
 
 }  // namespace kelvaro

@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading a set-up file back. The file is read and checked whole first; only
-// a sound one is applied, in file order through the main window's own change
-// handling.
+// Reading a set-up file back: the file is read and checked whole into a
+// record, which the windows apply only when it is sound.
 #include <cmath>
 #include <cstdint>
 
 #include "common/number_text.h"
 #include "common/text_file.h"
-#include "files/file_choice.h"
 #include "files/setup_file.h"
-#include "graph/graph_settings.h"
 #include "graph/regression.h"
-#include "measure/heater_supply.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
 #include "quicktest/quicktest_window_logic.h"
@@ -51,12 +47,12 @@ class LineReader {
     return true;
   }
   // A list position: -1 (nothing selected) or an entry of the list.
-  bool position(int& p, const ComboBox& list, const std::string& what) {
+  bool position(int& p, int entries, const std::string& what) {
     std::int32_t v = 0;
     if (!value(v, what)) return false;
-    if (v < -1 || v >= static_cast<std::int32_t>(list.items.size()))
+    if (v < -1 || v >= entries)
       return fail("line " + std::to_string(next_) + " holds list position " + std::to_string(v) + " for " + Quoted(what) +
-                  ", beyond the " + std::to_string(list.items.size()) + " entries of the list");
+                  ", beyond the " + std::to_string(entries) + " entries of the list");
     p = v;
     return true;
   }
@@ -163,8 +159,7 @@ bool QuickTestVoltage(LineReader& in, double& v, double& p, VoltageRange r, bool
   return true;
 }
 
-bool ReadRecord(const App& app, LineReader& in, SetupRecord& r, const bool* extHeaterAs) {
-  const auto& f = app.ui.Form1;
+bool ReadRecord(int version, const SetupFileLists& lists, LineReader& in, SetupRecord& r, const bool* extHeaterAs) {
   std::int32_t v = 0;
 
   // 1, 2. Heater supply.
@@ -180,7 +175,7 @@ bool ReadRecord(const App& app, LineReader& in, SetupRecord& r, const bool* extH
   std::int32_t n = 0, vglow = 0;
   bool vgLow = in.peek(typeLine + 8, n) && n >= 1 && n <= kMaxVar2 && in.peek(typeLine + 8 + 1 + n + 5, vglow) &&
                vglow == 1;
-  const MeasLimits lim = MeasLimitsOf(r.intMeasType, app.st.cal.intVersion, vgLow,
+  const MeasLimits lim = MeasLimitsOf(r.intMeasType, version, vgLow,
                                       extHeaterAs ? *extHeaterAs : r.extHeater, r.dblExtVheat);
 
   // 5. The measurement values, as the main window checks typed ones.
@@ -204,21 +199,19 @@ bool ReadRecord(const App& app, LineReader& in, SetupRecord& r, const bool* extH
     if (!in.milli(r.dblVar2[i], "stepping variable", lim.var2Min, lim.var2Max)) return false;
 
   // 6. Instrument options.
-  if (!in.position(r.iaRange, f.cboIaRange, "Ia Range")) return false;
-  if (!in.position(r.isRange, f.cboIsRange, "Is Range")) return false;
-  if (!in.position(r.average, f.cboAverage, "no. Averagings")) return false;
-  if (!in.position(r.compliance, f.cboCompliance, "Compliance")) return false;
+  if (!in.position(r.iaRange, lists.iaRange, "Ia Range")) return false;
+  if (!in.position(r.isRange, lists.isRange, "Is Range")) return false;
+  if (!in.position(r.average, lists.average, "no. Averagings")) return false;
+  if (!in.position(r.compliance, lists.compliance, "Compliance")) return false;
   if (!in.flag(r.beep, "to Beep or not to Beep")) return false;
   if (!in.flag(r.vgLow, "low voltage grid")) return false;
   if (!in.skip(3, "spare measurement variable")) return false;
 
   // 7. Graph settings, as the main window checks typed ones.
-  const ComboBox* lists[] = {&f.cboY1Var,  &f.cboY2Var,  &f.cboY1Marker, &f.cboY2Marker, &f.cboY1Line,
-                             &f.cboY2Line, &f.cboXScale, &f.cboY1Scale,  &f.cboY2Scale};
   const char* listNames[] = {"Y1 axis variable", "Y2 axis variable", "Y1 marker",       "Y2 marker",      "Y1 line style",
                              "Y2 line style",    "X axis scaling",   "Y1 axis scaling", "Y2 axis scaling"};
   for (int i = 0; i < 9; ++i)
-    if (!in.position(r.graphLists[i], *lists[i], listNames[i])) return false;
+    if (!in.position(r.graphLists[i], lists.graphLists[i], listNames[i])) return false;
   // With X on "Track" the range follows the sweep at every redraw (a heater
   // sweep on an external supply goes past the preset's limit), so only a
   // manual X range is held to the limits.
@@ -274,7 +267,7 @@ bool ReadRecord(const App& app, LineReader& in, SetupRecord& r, const bool* extH
   auto& q = r.qt;
   if (!in.value(v, "Quick Test: triode of pentode flag", 1, 2)) return false;
   q.intQTtype = v;
-  const VoltageRange anode = QTAnodeRange(app.st.cal.intVersion);
+  const VoltageRange anode = QTAnodeRange(version);
   const VoltageRange gridRange = QTGridRange(r.vgLow);
   const std::string t = "Quick Test: triode ", pe = "Quick Test: pentode ";
   auto nominal = [&](double& d, const std::string& name, double max) { return in.milli(d, name, 0, max); };
@@ -319,8 +312,7 @@ bool ReadRecord(const App& app, LineReader& in, SetupRecord& r, const bool* extH
   return ReadBlock(in, r.live, "number of points in actual curve", "the actual curve");
 }
 
-void ApplyBlock(App& app, const std::vector<SetupRecord::Row>& rows, int firstRow, bool live) {
-  auto& mx = app.st.mx;
+void LoadBlock(const std::vector<SetupRecord::Row>& rows, MeasurementMatrix& mx, int firstRow, bool live) {
   int k = 0;
   for (const auto& row : rows) {
     int r = firstRow + k++;
@@ -335,151 +327,16 @@ void ApplyBlock(App& app, const std::vector<SetupRecord::Row>& rows, int firstRo
 
 }  // namespace
 
-bool ReadSetupRecord(const App& app, const std::vector<std::string>& lines, SetupRecord& rec, std::string& problem,
-                     const bool* extHeaterAs) {
+bool ReadSetupRecord(int version, const SetupFileLists& lists, const std::vector<std::string>& lines,
+                     SetupRecord& rec, std::string& problem, const bool* extHeaterAs) {
   LineReader in(lines, problem);
   rec = SetupRecord{};
-  return ReadRecord(app, in, rec, extHeaterAs);
+  return ReadRecord(version, lists, in, rec, extHeaterAs);
 }
 
-void ApplySetupRecord(App& app, const SetupRecord& r) {
-  auto& st = app.st;
-  auto& m = st.meas;
-  auto& g = st.graph;
-  auto& f = app.ui.Form1;
-
-  // 4. "Vg low" is taken over before the type selection, so the grid limits
-  // it sets are those of the file and the values applied next stay.
-  f.ChkVglow.value = r.vgLow;
-  m.intMeasType = r.intMeasType;
-  f.cboMeasType.select(r.intMeasType);
-  SelectMeas(app);
-
-  // 5, 6.
-  m.dblVar1Start = r.dblVar1Start;
-  m.dblVar1Stop = r.dblVar1Stop;
-  m.intVar1Nintv = r.intVar1Nintv;
-  f.chkMeasLog.value = r.measLog;
-  m.dblConst1 = r.dblConst1;
-  m.dblConst2 = r.dblConst2;
-  m.dblDelay = r.dblDelay;
-  m.intVar2Count = r.intVar2Count;
-  m.dblVar2 = r.dblVar2;
-  f.cboIaRange.listIndex = r.iaRange;
-  f.cboIsRange.listIndex = r.isRange;
-  f.cboAverage.listIndex = r.average;
-  f.cboCompliance.listIndex = r.compliance;
-  f.chkBeep.value = r.beep;
-  UpdateMeasFields(app);
-
-  // 7.
-  ComboBox* lists[] = {&f.cboY1Var,  &f.cboY2Var,  &f.cboY1Marker, &f.cboY2Marker, &f.cboY1Line,
-                       &f.cboY2Line, &f.cboXScale, &f.cboY1Scale,  &f.cboY2Scale};
-  for (int i = 0; i < 9; ++i) lists[i]->listIndex = r.graphLists[i];
-  g.dblXmin = r.xMin;
-  g.dblY1min = r.y1Min;
-  g.dblY2min = r.y2Min;
-  g.dblXmax = r.xMax;
-  g.dblY1max = r.y1Max;
-  g.dblY2max = r.y2Max;
-  g.intXmajor = r.xMajor;
-  g.intY1major = r.y1Major;
-  g.intY2major = r.y2Major;
-  f.txtDegree.text = FieldText(r.degree);
-  f.txtPmax.text = FieldText(r.pmax);
-  f.chkKeepPlot.value = r.keepPlot;
-  f.chkColor.value = r.color;
-  f.chkGrid.value = r.grid;
-
-  // 8. Each title button in turn is cleared and selected when its line holds
-  // 1; selecting one clears the others, as option buttons do.
-  OptionButton* opts[] = {&f.optTitleOff, &f.optTitleTop, &f.optTitleGraph};
-  for (int i = 0; i < 3; ++i) {
-    opts[i]->value = false;
-    if (r.titleFlags[i])
-      for (int k = 0; k < 3; ++k) opts[k]->value = k == i;
-  }
-  f.txtTitle.text = r.title;
-  UpdateGraphFields(app);
-
-  // 9.
-  st.intPin = r.pins;
-
-  // 11, 12.
-  if (r.hasQuickTest) {
-    st.qt = r.qt;
-    EnsureTriodeLoaded(app);
-    app.ui.frmQTtriode.chkAppend.value = r.appendTriode;
-    EnsurePentodeLoaded(app);
-    app.ui.frmQTpentode.chkAppend.value = r.appendPentode;
-    UpdateFieldsTriode(app);
-    UpdateFieldsPentode(app);
-  }
-
-  // 13, 14.
-  if (r.hasStored) ApplyBlock(app, r.stored, MeasurementMatrix::kStored, false);
-  if (r.hasLive) ApplyBlock(app, r.live, MeasurementMatrix::kLive, true);
-}
-
-bool OpenSetupLines(App& app, const std::vector<std::string>& lines, std::string& problem) {
-  SetupRecord rec;
-  if (!ReadSetupRecord(app, lines, rec, problem)) return false;
-  auto& f = app.ui.Form1;
-  auto& m = app.st.meas;
-  // 1, 2. The heater supply goes through the box's own change handling,
-  // which asks first (or refuses while the heater is on).
-  const double oldExtVheat = m.dblExtVheat;
-  m.dblExtVheat = rec.dblExtVheat;
-  if (rec.extHeater != f.chkExtVheat.value) {
-    f.chkExtVheat.value = rec.extHeater;
-    ChkExtVheat_Click(app);
-  }
-  if (f.chkExtVheat.value != rec.extHeater) {
-    // The source stays as it was: the file must also be sound with it.
-    const bool box = f.chkExtVheat.value;
-    if (!ReadSetupRecord(app, lines, rec, problem, &box)) {
-      m.dblExtVheat = oldExtVheat;
-      return false;
-    }
-  }
-  ApplySetupRecord(app, rec);
-  return true;
-}
-
-bool LoadSetupFile(App& app) {
-  auto s = app.st.intMeasStat;
-  if (s == kHeating || s == kFullHeat || s == kHeaterOff || s == kMeasuring) {
-    // Loading replaces the sweep plan under a running loop, which would send
-    // the file's set-points to the tube half-way through.
-    app.warn("A set-up file cannot be opened while the heater is being switched or a curve is being measured. "
-             "Wait until it has finished, or abort it, and open the file again.");
-    Redraw(app);
-    return false;
-  }
-  // The file's curves take the place of the live block.
-  if (app.st.blnCurvesUnsaved && app.st.mx.marker(MeasurementMatrix::kLive) > 0 &&
-      !app.askDefaultNo(kOpenOverUnsavedCurves))
-    return false;
-  std::string path = ChooseFileToOpen(app, kSetupFileFilter);
-  bool loaded = false;
-  if (!path.empty()) {
-    std::vector<std::string> lines;
-    std::string error, problem;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-      app.warn("The set-up file " + path + " could not be opened: it does not exist.");
-    else if (!std::filesystem::is_regular_file(path, ec))
-      app.warn("The set-up file " + path + " could not be opened: it is not a file.");
-    else if (!ReadLines(path, lines, error, kSetupFileMaxBytes))
-      app.warn("The set-up file " + path + " could not be opened: " + error + ".");
-    else if (!OpenSetupLines(app, lines, problem))
-      app.warn("The set-up file " + path + " could not be loaded: " + problem + ". Nothing has been changed.");
-    else
-      loaded = true;
-  }
-  if (loaded) SetupFileInUse(app, path);
-  Redraw(app);
-  return loaded;
+void LoadSetupBlocks(const SetupRecord& rec, MeasurementMatrix& mx) {
+  if (rec.hasStored) LoadBlock(rec.stored, mx, MeasurementMatrix::kStored, false);
+  if (rec.hasLive) LoadBlock(rec.live, mx, MeasurementMatrix::kLive, true);
 }
 
 }  // namespace kelvaro

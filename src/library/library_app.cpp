@@ -7,7 +7,6 @@
 
 #include "common/number_text.h"
 #include "common/text_file.h"
-#include "files/setup_file.h"
 #include "library/tube_presets.h"
 #include "quicktest/quicktest_analysis.h"
 #include "quicktest/quicktest_window_logic.h"
@@ -64,8 +63,6 @@ void Set(const std::vector<std::pair<std::string, double>>& list, const std::str
   if (const double* v = Named(list, name)) into = *v;
 }
 
-bool Measured(const MeasurementMatrix& mx, int row) { return std::lround(mx(row, 0)) > 0; }
-
 // Lets a preset go through the window's own checks while collecting their
 // "adjusted" warnings into one.
 class AdjustCollector : public IMessages {
@@ -105,25 +102,6 @@ std::string CsvField(const std::string& s) {
 }
 
 }  // namespace
-
-bool MeasurementFromApp(const App& app, Measurement& out, std::string& problem) {
-  const auto& mx = app.st.mx;
-  out = {};
-  for (int r = MeasurementMatrix::kLive; r < MeasurementMatrix::kStored && Measured(mx, r); ++r) {
-    CurvePoint p;
-    for (int c = 0; c < 7; ++c) p[c] = mx(r, c);
-    out.curves.push_back(p);
-  }
-  if (out.curves.empty()) {
-    problem = "there is no measured curve to save";
-    return false;
-  }
-  if (!SetupFileText(app, out.setupText, problem)) return false;
-  out.measType = app.st.meas.intMeasType;
-  out.hwVersion = app.st.cal.intVersion;
-  for (int k = 1; k <= 10; ++k) out.calGains[k - 1] = app.st.cal.gain(k);
-  return true;
-}
 
 bool QuickTestFromApp(const App& app, QuickKind kind, QuickTest& out, std::string& problem) {
   out = {};
@@ -297,22 +275,6 @@ int SectionsFor(const std::vector<Preset>& presets, const std::string& type, con
     for (const auto& f : qt->figures)
       if (f.section == 2 && f.name == "Ia" && f.value && *f.value > 0) return 2;
   return 1;
-}
-
-bool OpenMeasurement(App& app, const Measurement& m) {
-  auto s = app.st.intMeasStat;
-  if (s == kHeating || s == kFullHeat || s == kHeaterOff || s == kMeasuring) {
-    // As with "Open Setup": the stored set-points must not replace the plan
-    // of a loop that is running.
-    app.warn("A stored measurement cannot be opened while the heater is being switched or a curve is being "
-             "measured. Wait until it has finished, or abort it, and open it again.");
-    return false;
-  }
-  std::string problem;
-  bool ok = OpenSetupLines(app, SplitLines(m.setupText), problem);
-  if (!ok) app.warn("The stored measurement could not be opened: " + problem + ". Nothing has been changed.");
-  Redraw(app);
-  return ok;
 }
 
 void LoadAsStored(App& app, const Measurement& m) {

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Between the running program and the tube library: what a save takes from
-// the main window and the quick-test windows, what opening an entry puts
-// back, presets into the quick-test windows, and matching over the stored
-// quick tests.
+// the quick-test windows, what opening an entry puts back, presets into the
+// quick-test windows, and matching over the stored quick tests.
 #pragma once
 #include <string>
 #include <vector>
@@ -13,12 +12,6 @@
 
 namespace kelvaro::library {
 
-// The measurement as it stands: the set-up file text exactly as "Save
-// Setup" writes it, the measured points of the live curve set, the hardware
-// version and gains. False with a reason when there is nothing to save or
-// a value does not fit the set-up file.
-bool MeasurementFromApp(const App& app, Measurement& out, std::string& problem);
-
 // The last quick test of that kind, as its window shows it. False when the
 // window shows no result.
 bool QuickTestFromApp(const App& app, QuickKind kind, QuickTest& out, std::string& problem);
@@ -27,9 +20,6 @@ bool QuickTestFromApp(const App& app, QuickKind kind, QuickTest& out, std::strin
 // shows (a triode with a second section current), else 1.
 int SectionsFor(const std::vector<Preset>& presets, const std::string& type, const QuickTest* qt);
 
-// Opens a stored measurement into the main window as "Open Setup" would
-// (with the same messages), then redraws. False when refused or damaged.
-bool OpenMeasurement(App& app, const Measurement& m);
 // Opens a stored quick test into its window: settings, nominal values,
 // tolerances, the figures as the window showed them, the tube's type and
 // label, and the verdict, so that "Report" prints it again. Shows the window.

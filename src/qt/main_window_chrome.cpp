@@ -25,7 +25,7 @@
 #include <filesystem>
 
 #include "common/number_text.h"
-#include "files/setup_file.h"
+#include "windows/setup_file_window_logic.h"
 #include "measure/measurement_run.h"
 #include "qt/main_window_protection.h"
 #include "qt/plot_export.h"

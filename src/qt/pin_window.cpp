@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "files/pins.h"
-#include "files/setup_file.h"
+#include "windows/files_window_logic.h"
+#include "windows/setup_file_window_logic.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "qt/widget_kit.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "files/data_export.h"
+#include "windows/files_window_logic.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "qt/widget_kit.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "common/number_text.h"
-#include "files/plot_save.h"
+#include "windows/files_window_logic.h"
 #include "qt/main_window.h"
 #include "qt/plot_export.h"
 #include "qt/program.h"

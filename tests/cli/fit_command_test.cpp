@@ -9,7 +9,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_rig.h"
-#include "files/setup_file.h"
+#include "windows/setup_file_window_logic.h"
 #include "model/sim_family.h"
 
 namespace kelvaro::clitest {

@@ -7,9 +7,9 @@
 
 #include <fstream>
 
-#include "files/data_export.h"
+#include "windows/files_window_logic.h"
 #include "files/plot_save.h"
-#include "files/setup_file.h"
+#include "windows/setup_file_window_logic.h"
 #include "quicktest/quicktest_report.h"
 #include "support/fakes.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "files/plot_save.h"
+#include "windows/files_window_logic.h"
 
 #include <gtest/gtest.h>
 

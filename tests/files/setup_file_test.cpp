@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "files/setup_file.h"
+#include "windows/setup_file_window_logic.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -327,6 +327,8 @@ TEST(SetupFile, DamagedFilesAreRefusedWholeAndSayWhere) {
     dst.app.st.qt.dblQTTVa1 = 300;
     Redraw(dst.app);  // the load ends with a redraw, which scales the axes to the curves
     std::string before = dst.Save("before.kvs");
+    const std::string caption = dst.app.ui.Form1.window.caption;
+    const std::string stop = dst.app.ui.Form1.txtMeasStop.text;
     auto bad = lines;
     if (c.replacement == "<cut>")
       bad.resize(c.line);
@@ -342,8 +344,54 @@ TEST(SetupFile, DamagedFilesAreRefusedWholeAndSayWhere) {
                         : c.replacement == "<cut>" ? "after line " + std::to_string(c.line)
                                                    : "line " + std::to_string(c.line + 1);
     EXPECT_NE(w.find(where), std::string::npos) << w;
+    EXPECT_EQ(dst.app.ui.Form1.window.caption, caption) << "the title still names the file in use";
+    EXPECT_EQ(dst.app.ui.Form1.txtMeasStop.text, stop);
     EXPECT_EQ(dst.Save("after.kvs"), before) << "nothing changed";
   }
+}
+
+// The engine writes and reads the file from records alone: what the record
+// holds of the boxes is what the file holds, and a list position is held to
+// the number of entries it is given, not to any window's list.
+TEST(SetupFile, RecordsAloneWriteAndReadTheFile) {
+  Started s;
+  SetupFileRecord r = SetupFileRecordOf(s.app);  // a sound set-up to start from
+  r.measLog = true;
+  r.iaRange = 2;
+  r.graphLists[6] = 1;
+  r.degree = 4;
+  r.title = "from the record";
+  r.titleFlags = {false, true, false};
+  r.pins[3] = 4;
+  r.appendPentode = true;
+  MeasurementMatrix mx;
+  mx(0, 0) = 1;
+  mx(0, 1) = 2.5;
+  mx(1, 0) = -1;
+  std::string text, problem;
+  ASSERT_TRUE(SetupFileText(r, mx, text, problem)) << problem;
+
+  SetupFileLists lists = SetupFileListsOf(s.app);
+  SetupRecord back;
+  ASSERT_TRUE(ReadSetupRecord(s.app.st.cal.intVersion, lists, Lines(text), back, problem)) << problem;
+  EXPECT_TRUE(back.measLog);
+  EXPECT_EQ(back.iaRange, 2);
+  EXPECT_EQ(back.graphLists[6], 1);
+  EXPECT_EQ(back.degree, 4);
+  EXPECT_EQ(back.title, "from the record");
+  EXPECT_EQ(back.titleFlags, (std::array<bool, 3>{false, true, false}));
+  EXPECT_EQ(back.pins[3], 4);
+  EXPECT_TRUE(back.appendPentode);
+  ASSERT_EQ(back.live.size(), 2u);
+  EXPECT_EQ(back.live[0][1], 2500);
+  MeasurementMatrix loaded;
+  LoadSetupBlocks(back, loaded);
+  EXPECT_DOUBLE_EQ(loaded(0, 1), 2.5);
+  EXPECT_EQ(loaded(0, 7), 1) << "a loaded point counts as a good one";
+
+  lists.iaRange = 2;
+  EXPECT_FALSE(ReadSetupRecord(s.app.st.cal.intVersion, lists, Lines(text), back, problem));
+  EXPECT_NE(problem.find("list position 2 for \"Ia Range\", beyond the 2 entries"), std::string::npos) << problem;
 }
 
 // A file made with the external heater supply, opened by a user who keeps

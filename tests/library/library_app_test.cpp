@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "files/setup_file.h"
 #include "library/backends.h"
 #include "library/tube_presets.h"
 #include "measure/measurement_run.h"
@@ -15,6 +14,8 @@
 #include "quicktest/quicktest_run.h"
 #include "quicktest/quicktest_window_logic.h"
 #include "support/sim_app.h"
+#include "windows/library_measurement_window_logic.h"
+#include "windows/setup_file_window_logic.h"
 
 namespace kelvaro::library {
 namespace {

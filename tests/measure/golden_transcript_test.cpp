@@ -14,8 +14,8 @@
 #include <sstream>
 
 #include "common/number_text.h"
-#include "files/data_export.h"
-#include "files/setup_file.h"
+#include "windows/files_window_logic.h"
+#include "windows/setup_file_window_logic.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "quicktest/quicktest_analysis.h"
-#include "files/data_export.h"
+#include "windows/files_window_logic.h"
 #include "measure/compose_matrix.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"

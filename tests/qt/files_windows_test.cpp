@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <cstdlib>
 
-#include "files/plot_save.h"
+#include "windows/files_window_logic.h"
 
 #include "main_window_harness.h"
 

@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "common/number_text.h"
-#include "files/setup_file.h"
+#include "windows/setup_file_window_logic.h"
 #include "main_window_harness.h"
 #include "measure/measurement_run.h"
 #include "qt/qimage_canvas.h"

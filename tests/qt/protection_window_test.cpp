@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <cstdlib>
 
-#include "files/data_export.h"
+#include "windows/files_window_logic.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
 #include "qt/main_window_harness.h"

@@ -6,6 +6,7 @@
 #include "files/setup_file.h"
 #include "windows/startup.h"
 #include "support/fakes.h"
+#include "windows/setup_file_window_logic.h"
 
 namespace {
 

@@ -78,18 +78,8 @@ void SetupFileInUse(App& app, const std::string& path);
 // naming the line; `rec` is then incomplete and must not be applied.
 bool ReadSetupRecord(const App& app, const std::vector<std::string>& lines, SetupRecord& rec, std::string& problem,
                      const bool* extHeaterAs = nullptr);
-// Applies a checked record in file order through the main window's own
-// change handling (type selection, refreshes). The heater supply source is
-// not touched: that takes the user's confirmation first (OpenSetupLines).
-void ApplySetupRecord(App& app, const SetupRecord& rec);
-// Reads the lines whole and applies them only when they are sound; a change
-// of the heater supply source is confirmed first, as a click of its box is.
-// False, with `problem` naming the line, when nothing was changed.
-bool OpenSetupLines(App& app, const std::vector<std::string>& lines, std::string& problem);
-
-// "Save Setup" and "Open Setup". True when the file was written, or read
-// completely; false when the dialog was cancelled or after the message.
+// "Save Setup". True when the file was written; false when the dialog was
+// cancelled or after the message.
 bool SaveSetupFile(App& app);
-bool LoadSetupFile(App& app);
 
 }  // namespace kelvaro

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quicktest/quicktest_analysis.h"
+#include "windows/quicktest_window_logic.h"
 
 #include <gtest/gtest.h>
 
+#include "quicktest/quicktest_analysis.h"
 #include "support/fakes.h"
 
 namespace kelvaro {

@@ -513,6 +513,7 @@ void DoQTPMeasurement(App& app) {
 }
 
 void StartQuickTest(App& app, QuickTestKind kind) {
+  TakeQuickTestSettings(app);
   if (kind == QuickTestKind::Triode) {
     EnsureTriodeLoaded(app);
     StartTest(app, app.ui.frmQTtriode.cmdTest, DoQTTMeasurement);

@@ -314,9 +314,6 @@ void QTPChkTriode_Click(App& app) {
   SwitchQuickTest(app, app.ui.frmQTpentode.window, app.ui.frmQTpentode.chkTriode, 1);
 }
 
-}  // namespace kelvaro
-
-namespace kelvaro {
 namespace {
 
 // A current against its nominal: value, percentage label and bar. A negative

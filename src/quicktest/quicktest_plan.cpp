@@ -16,9 +16,9 @@ void Row(MeasurementMatrix& mx, int row, double vf, double vg, double vs, double
   mx(row, 6) = va;
 }
 
-// ComposeMatrix still takes the whole program; every session is one. This
-// goes when it takes the session.
-App& WholeProgram(MeasurementSession& s) { return static_cast<App&>(s); }
+// ComposeMatrix still takes the whole program; every session is one
+// (another throws std::bad_cast). This goes when it takes the session.
+App& WholeProgram(MeasurementSession& s) { return dynamic_cast<App&>(s); }
 
 }  // namespace
 

@@ -12,8 +12,9 @@ namespace kelvaro {
 namespace {
 
 // The point loop and the resets still take the whole program; every session
-// is one. This goes when they take the session.
-App& WholeProgram(MeasurementSession& s) { return static_cast<App&>(s); }
+// is one (another throws std::bad_cast). This goes when they take the
+// session.
+App& WholeProgram(MeasurementSession& s) { return dynamic_cast<App&>(s); }
 
 // A measured family in the live block survives a quick test: the test
 // measures and analyses its few points in the live block as always, and the

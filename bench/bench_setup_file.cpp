@@ -6,6 +6,7 @@
 #include "windows/setup_file_window_logic.h"
 #include "windows/startup.h"
 #include "support/fakes.h"
+#include "windows/setup_file_window_logic.h"
 
 namespace {
 

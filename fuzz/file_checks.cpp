@@ -14,6 +14,7 @@
 #include "measure/measurement_setup.h"
 #include "support/fakes.h"
 #include "windows/startup.h"
+#include "windows/setup_file_window_logic.h"
 
 namespace kelvaro::checks {
 namespace {

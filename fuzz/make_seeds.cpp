@@ -16,7 +16,7 @@
 #include "graph/derived_traces.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
-#include "quicktest/quicktest_window_logic.h"
+#include "windows/quicktest_window_logic.h"
 #include "support/sim_app.h"
 #include "windows/main_window_logic.h"
 #include "windows/startup.h"

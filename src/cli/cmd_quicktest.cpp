@@ -12,7 +12,7 @@
 #include "common/number_text.h"
 #include "quicktest/quicktest_analysis.h"
 #include "quicktest/quicktest_report.h"
-#include "quicktest/quicktest_window_logic.h"
+#include "windows/quicktest_window_logic.h"
 
 namespace kelvaro::cli {
 namespace {
@@ -147,7 +147,7 @@ class QuickTest : public Command {
     const QuickTestKind kind = triode_ ? QuickTestKind::Triode : QuickTestKind::Pentode;
     if (tolerance_ >= 0) SetQuickTestTolerance(app, kind, tolerance_);
     s.messages.clear();
-    RunQuickTest(app, kind);
+    StartQuickTest(app, kind);
     if (app.st.protect.heaterRefused) return kExitProtect;
     if (app.st.intMeasStat == kIdle) return kExitLink;
     if (s.interrupted()) return kExitInterrupted;

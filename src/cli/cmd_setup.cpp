@@ -21,6 +21,7 @@
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
 #include "windows/main_window_logic.h"
+#include "windows/library_quicktest_window_logic.h"
 
 namespace kelvaro::cli {
 namespace {

@@ -20,6 +20,7 @@
 #include "windows/startup.h"
 #include "sim/instrument.h"
 #include "sim/sim_serial_port.h"
+#include "windows/setup_file_window_logic.h"
 
 namespace kelvaro::cli {
 

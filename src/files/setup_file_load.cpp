@@ -10,7 +10,7 @@
 #include "graph/regression.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
-#include "quicktest/quicktest_window_logic.h"
+#include "quicktest/quicktest_settings.h"
 
 namespace kelvaro {
 namespace {

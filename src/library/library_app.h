@@ -16,23 +16,18 @@ namespace kelvaro::library {
 // window shows no result.
 bool QuickTestFromApp(const App& app, QuickKind kind, QuickTest& out, std::string& problem);
 
+// The analysis' own name of a figure the library names by its derivative
+// ("dIa/dVs" is Gm1, "dIs/dVa" Gm2, "dIs/dVg" Gms); others are the same.
+std::string ResultName(const std::string& name);
+
 // Sections of a tube of that type: the preset's, else what the quick test
 // shows (a triode with a second section current), else 1.
 int SectionsFor(const std::vector<Preset>& presets, const std::string& type, const QuickTest* qt);
 
-// Opens a stored quick test into its window: settings, nominal values,
-// tolerances, the figures as the window showed them, the tube's type and
-// label, and the verdict, so that "Report" prints it again. Shows the window.
-void OpenQuickTest(App& app, const Tube& tube, const QuickTest& q);
 // Puts the measurement's curves into the stored curve set, to compare with
 // the live one, then redraws.
 void LoadAsStored(App& app, const Measurement& m);
 
-// Fills the quick-test window's settings and nominal boxes from a preset
-// through the window's own checks (one warning when something was adjusted
-// to the instrument's ranges). The steps' percentages are kept.
-void ApplyPresetTriode(App& app, const Preset& p);
-void ApplyPresetPentode(App& app, const Preset& p);
 
 // Matching over the newest quick test of each tube of a type.
 struct MatchTube {

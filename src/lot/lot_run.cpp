@@ -12,8 +12,9 @@
 #include "measure/measurement_run.h"
 #include "measure/resets.h"
 #include "quicktest/quicktest_analysis.h"
-#include "quicktest/quicktest_window_logic.h"
+#include "windows/quicktest_window_logic.h"
 #include "windows/library_measurement_window_logic.h"
+#include "windows/quicktest_window_logic.h"
 #include "windows/library_window_logic.h"
 #include "windows/main_window_logic.h"
 
@@ -247,7 +248,7 @@ bool LotRun::runTest() {
   } else {
     const QuickTestKind k = kind() == library::QuickKind::Triode ? QuickTestKind::Triode : QuickTestKind::Pentode;
     SetQuickTestLabel(app_, k, "");
-    RunQuickTest(app_, k);
+    StartQuickTest(app_, k);
   }
   if (st.intMeasStat == kIdle && !stopped_) {
     failure_ = "the link to the instrument failed";

@@ -11,6 +11,7 @@
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "qt/widget_kit.h"
+#include "windows/setup_file_window_logic.h"
 
 namespace kelvaro::qt {
 

@@ -18,7 +18,7 @@
 #include "qt/program.h"
 #include "qt/widget_kit.h"
 #include "quicktest/quicktest_grading.h"
-#include "quicktest/quicktest_window_logic.h"
+#include "windows/quicktest_window_logic.h"
 
 namespace kelvaro::qt {
 namespace {

@@ -71,6 +71,10 @@ QuickTestVerdict GradeQuickTest(const std::vector<QTFigure>& figures, const QTTo
   return v;
 }
 
+QuickTestVerdict GradeQuickTestResult(const QuickTestResult& r, const QTTolerances& tolerances) {
+  return r.valid ? GradeQuickTest(r.figures, tolerances) : QuickTestVerdict{};
+}
+
 std::string VerdictText(const QuickTestVerdict& v) {
   if (!v.graded) return "- - -";
   return v.pass ? kQTPass : kQTFail;

@@ -20,10 +20,14 @@ struct QTFigure {
   // The tube guard left points of the test out, so the figure was not
   // measured (a tube drawing that much at its test point is not good).
   bool guarded = false;
+  // What the analysis made of the points as they stand, which the window and
+  // the report still show when guarded (value is then none).
+  std::optional<double> analysed;
+  const std::optional<double>& shown() const { return guarded ? analysed : value; }
 };
 
-// What an analysis found, kept beside the window's labels, which show it
-// rounded.
+// What an analysis found at full precision; the window's labels and the
+// report show it rounded.
 struct QuickTestResult {
   bool valid = false;  // an analysis, or a stored test, filled it
   double vf = 0;       // heater voltage of the plan
@@ -70,6 +74,9 @@ inline constexpr const char* kQTFail = "FAIL";
 // passes when |value / nominal - 1| x 100 is at most its tolerance; a figure
 // out of range fails.
 QuickTestVerdict GradeQuickTest(const std::vector<QTFigure>& figures, const QTTolerances& tolerances);
+
+// The verdict of a result with its tolerances; none for a result not filled.
+QuickTestVerdict GradeQuickTestResult(const QuickTestResult& r, const QTTolerances& tolerances);
 
 // "PASS", "FAIL", or "- - -" when nothing was graded.
 std::string VerdictText(const QuickTestVerdict& v);

@@ -16,6 +16,10 @@ void Row(MeasurementMatrix& mx, int row, double vf, double vg, double vs, double
   mx(row, 6) = va;
 }
 
+// ComposeMatrix still takes the whole program; every session is one
+// (another throws std::bad_cast). This goes when it takes the session.
+App& WholeProgram(MeasurementSession& s) { return dynamic_cast<App&>(s); }
+
 }  // namespace
 
 void WriteQTTPlan(MeasurementMatrix& mx, const QuickTestSettings& q, double vf) {
@@ -47,14 +51,14 @@ void WriteQTPPlan(MeasurementMatrix& mx, const QuickTestSettings& q, double vf) 
   mx(7, 0) = 0;
 }
 
-void ComposeQTTMatrix(App& app) {
-  ComposeMatrix(app);
-  WriteQTTPlan(app.st.mx, app.st.qt, app.st.mx(0, 3));
+void ComposeQTTMatrix(MeasurementSession& s) {
+  ComposeMatrix(WholeProgram(s));
+  WriteQTTPlan(s.st.mx, s.st.qt, s.st.mx(0, 3));
 }
 
-void ComposeQTPMatrix(App& app) {
-  ComposeMatrix(app);
-  WriteQTPPlan(app.st.mx, app.st.qt, app.st.mx(0, 3));
+void ComposeQTPMatrix(MeasurementSession& s) {
+  ComposeMatrix(WholeProgram(s));
+  WriteQTPPlan(s.st.mx, s.st.qt, s.st.mx(0, 3));
 }
 
 }  // namespace kelvaro

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Point plans of the quick tests: a few points around one operating point.
 #pragma once
-#include "shell/app.h"
+#include "measure/measurement_matrix.h"
+#include "quicktest/quicktest_settings.h"
+#include "shell/measurement_session.h"
 
 namespace kelvaro {
 
@@ -13,7 +15,7 @@ void WriteQTPPlan(MeasurementMatrix& mx, const QuickTestSettings& q, double vf);
 
 // Composes the curve plan first (for its heater voltage), then overwrites the
 // first rows with the quick-test plan.
-void ComposeQTTMatrix(App& app);
-void ComposeQTPMatrix(App& app);
+void ComposeQTTMatrix(MeasurementSession& s);
+void ComposeQTPMatrix(MeasurementSession& s);
 
 }  // namespace kelvaro

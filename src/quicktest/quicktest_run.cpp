@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "quicktest/quicktest_run.h"
 
-#include <cmath>
 #include <vector>
 
-#include "measure/instrument_link.h"
 #include "measure/compose_matrix.h"
-#include "measure/measurement_run.h"
+#include "measure/resets.h"
 #include "quicktest/quicktest_analysis.h"
 #include "quicktest/quicktest_plan.h"
-#include "measure/resets.h"
 
 namespace kelvaro {
 namespace {
+
+// The point loop and the resets still take the whole program; every session
+// is one (another throws std::bad_cast). This goes when they take the
+// session.
+App& WholeProgram(MeasurementSession& s) { return dynamic_cast<App&>(s); }
 
 // A measured family in the live block survives a quick test: the test
 // measures and analyses its few points in the live block as always, and the
@@ -20,75 +22,63 @@ namespace {
 // the plot, Distortion and the files see the user's curves again.
 class FamilyKeeper {
  public:
-  explicit FamilyKeeper(App& app) : app_(app), keep_(app.st.mx.marker(MeasurementMatrix::kLive) > 0) {
+  explicit FamilyKeeper(MeasurementSession& s) : s_(s), keep_(s.st.mx.marker(MeasurementMatrix::kLive) > 0) {
     if (!keep_) return;
-    auto& mx = app.st.mx;
+    auto& mx = s.st.mx;
     rows_.resize(kLiveRows * MeasurementMatrix::kCols);
     for (int r = 0; r < kLiveRows; ++r)
       for (int c = 0; c < MeasurementMatrix::kCols; ++c) rows_[r * MeasurementMatrix::kCols + c] = mx(r, c);
-    compliance_ = app.st.blnCompliance;
+    compliance_ = s.st.blnCompliance;
   }
   ~FamilyKeeper() {
     if (!keep_) return;
-    auto& mx = app_.st.mx;
+    auto& mx = s_.st.mx;
     for (int r = 0; r < kLiveRows; ++r)
       for (int c = 0; c < MeasurementMatrix::kCols; ++c) mx(r, c) = rows_[r * MeasurementMatrix::kCols + c];
-    app_.st.blnCompliance = compliance_;
-    Redraw(app_);
+    s_.st.blnCompliance = compliance_;
+    Redraw(s_);
   }
   FamilyKeeper(const FamilyKeeper&) = delete;
   FamilyKeeper& operator=(const FamilyKeeper&) = delete;
 
  private:
-  App& app_;
+  MeasurementSession& s_;
   bool keep_;
   bool compliance_ = false;
   std::vector<double> rows_;
 };
 
-// The shared body of both runs: the point loop of the sweep, then the fault
-// path or the analysis (also after an abort).
-void RunQuickTest(App& app, void (*compose)(App&), void (*analyze)(App&), void (*showVerdict)(App&),
-                  QuickTestResult& result, Button& cmdTest) {
-  FamilyKeeper family(app);
-  MeasurementLoopScope loop(app);
-  auto& st = app.st;
+}  // namespace
+
+QuickTestRun RunQuickTest(MeasurementSession& s, QuickTestKind kind) {
+  const bool triode = kind == QuickTestKind::Triode;
+  FamilyKeeper family(s);
+  MeasurementLoopScope loop(WholeProgram(s));
+  auto& st = s.st;
   st.blnCompliance = false;
-  ClearMeasData(app);
-  compose(app);
+  ClearMeasData(WholeProgram(s));
+  if (triode)
+    ComposeQTTMatrix(s);
+  else
+    ComposeQTPMatrix(s);
   SweepEvents events;
-  const SweepOutcome outcome = RunSweep(app, events, SkipMode::KeepPending);
-  cmdTest.caption = "Test";
-  if (outcome == SweepOutcome::Failed) return;
-  if (outcome == SweepOutcome::Refused) {
-    st.intMeasStat = kReady;
-    CommandUpdate(app);
-    return;
-  }
-  analyze(app);
+  QuickTestRun run;
+  run.outcome = RunSweep(WholeProgram(s), events, SkipMode::KeepPending);
+  if (run.outcome == SweepOutcome::Refused) st.intMeasStat = kReady;
+  if (run.outcome == SweepOutcome::Failed || run.outcome == SweepOutcome::Refused) return run;
+  run.result = triode ? AnalyzeQTTMatrix(st.mx, st.qt) : AnalyzeQTPMatrix(st.mx, st.qt);
   // Points the guard left out were analysed as zero currents: the figures
   // are not measured, and the verdict says why.
   int skipped = 0;
   for (int n : st.protect.skipped) skipped += n;
-  if (skipped > 0 && result.valid) {
-    for (auto& f : result.figures) {
+  if (skipped > 0) {
+    for (auto& f : run.result.figures) {
+      f.analysed = f.value;
       f.value.reset();
       f.guarded = true;
     }
-    showVerdict(app);
   }
-}
-
-}  // namespace
-
-void DoQTTMeasurement(App& app) {
-  auto& w = app.ui.frmQTtriode;
-  RunQuickTest(app, &ComposeQTTMatrix, &AnalyzeQTTMatrix, &ShowVerdictTriode, w.result, w.cmdTest);
-}
-
-void DoQTPMeasurement(App& app) {
-  auto& w = app.ui.frmQTpentode;
-  RunQuickTest(app, &ComposeQTPMatrix, &AnalyzeQTPMatrix, &ShowVerdictPentode, w.result, w.cmdTest);
+  return run;
 }
 
 }  // namespace kelvaro

@@ -1,13 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The quick-test runs: the plan measured point by point, then the analysis.
 #pragma once
-#include "shell/app.h"
+#include "measure/measurement_run.h"
+#include "quicktest/quicktest_grading.h"
+#include "quicktest/quicktest_settings.h"
+#include "shell/measurement_session.h"
 
 namespace kelvaro {
 
-// Called by the window's Test button after it has set intMeasStat to 5 and
-// its caption to "Wait!". Ends with the caption "Test" again.
-void DoQTTMeasurement(App& app);
-void DoQTPMeasurement(App& app);
+struct QuickTestRun {
+  SweepOutcome outcome = SweepOutcome::Refused;
+  // The figures, after a finished or an aborted run (not filled otherwise).
+  // When the guard left points out they are not measured (guarded), though
+  // what the analysis made of the points stays to be shown.
+  QuickTestResult result;
+};
+
+// The plan of that kind from st.qt over the live block, measured through
+// RunSweep, then analysed (also after an abort). A measured family in the
+// live block is put back afterwards. The caller has set intMeasStat to
+// kMeasuring; a refused run sets it back to kReady, a link fault leaves the
+// ground state.
+QuickTestRun RunQuickTest(MeasurementSession& s, QuickTestKind kind);
 
 }  // namespace kelvaro

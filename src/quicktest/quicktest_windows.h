@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Controls of the two quick-test windows with their design-time captions.
-// The value labels read "- - -" until an analysis writes them; the boxes are
-// filled from QuickTestSettings when the window loads (UpdateFields).
+// Controls of the two quick-test windows with their design-time captions:
+// plain data, which the windows layer fills (windows/quicktest_window_logic).
+// The value labels read "- - -" until a result is shown in them; the boxes
+// are filled from QuickTestSettings when the window loads (UpdateFields).
 #pragma once
 #include <string>
 
+#include "quicktest/quicktest_analysis.h"
 #include "quicktest/quicktest_grading.h"
 #include "shell/controls.h"
 
 namespace kelvaro {
-
-inline constexpr const char* kQTNoValue = "- - -";
 
 // Bars of the current percentages run from 0 to 150 %.
 inline ProgressBar QTBar() {
@@ -59,6 +59,7 @@ struct FrmQTtriodeControls {
   Label lblVerdict{{}, kQTNoValue};
   TextBox txtIaTol, txtRaTol, txtGmTol, txtMuTol;
   QTTolerances tol;
+  // The figures the labels show, as the engine's analysis returned them.
   QuickTestResult result;
   // The tube the window shows: its type (the preset chosen) and its label
   // (once saved to or opened from the library, or given by the lot test).

@@ -15,7 +15,7 @@
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
 #include "measure/sweep_progress.h"
-#include "quicktest/quicktest_window_logic.h"
+#include "windows/quicktest_window_logic.h"
 
 namespace kelvaro {
 namespace {

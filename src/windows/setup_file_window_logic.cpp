@@ -12,7 +12,7 @@
 #include "graph/graph_settings.h"
 #include "measure/heater_supply.h"
 #include "measure/measurement_setup.h"
-#include "quicktest/quicktest_window_logic.h"
+#include "windows/quicktest_window_logic.h"
 
 namespace kelvaro {
 namespace {

@@ -19,11 +19,12 @@
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
 #include "quicktest/quicktest_report.h"
-#include "quicktest/quicktest_window_logic.h"
+#include "windows/quicktest_window_logic.h"
 #include "windows/main_window_logic.h"
 #include "windows/startup.h"
 #include "sim/sim_serial_port.h"
 #include "support/fakes.h"
+#include "windows/setup_file_window_logic.h"
 
 namespace kelvaro::clitest {
 

@@ -12,6 +12,7 @@
 
 #include "distortion/distortion_window_logic.h"
 #include "quicktest/quicktest_grading.h"
+#include "windows/setup_file_window_logic.h"
 
 namespace kelvaro::clitest {
 namespace {

@@ -15,6 +15,7 @@
 #include "cli/cli_rig.h"
 #include "cli/process.h"
 #include "cli/terminal_text.h"
+#include "windows/setup_file_window_logic.h"
 
 namespace kelvaro::clitest {
 namespace {

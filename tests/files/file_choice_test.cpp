@@ -12,6 +12,7 @@
 #include "windows/setup_file_window_logic.h"
 #include "quicktest/quicktest_report.h"
 #include "support/fakes.h"
+#include "windows/quicktest_window_logic.h"
 
 namespace kelvaro {
 namespace {

@@ -13,6 +13,7 @@
 #include "windows/main_window_logic.h"
 #include "windows/startup.h"
 #include "support/fakes.h"
+#include "windows/setup_file_window_logic.h"
 
 namespace kelvaro {
 namespace {

@@ -12,10 +12,11 @@
 #include "measure/measurement_types.h"
 #include "quicktest/quicktest_report.h"
 #include "quicktest/quicktest_run.h"
-#include "quicktest/quicktest_window_logic.h"
+#include "windows/quicktest_window_logic.h"
 #include "support/sim_app.h"
 #include "windows/library_measurement_window_logic.h"
 #include "windows/setup_file_window_logic.h"
+#include "windows/library_quicktest_window_logic.h"
 
 namespace kelvaro::library {
 namespace {
@@ -157,7 +158,7 @@ TEST(LibraryApp, StoredQuickTestReopensAndPrintsTheSameReport) {
     Rig fresh;
     OpenQuickTest(fresh.app, tube, q);
     auto report = [triode](App& app) {
-      return triode ? ComposeTriodeReport(app.ui.frmQTtriode, "D") : ComposePentodeReport(app.ui.frmQTpentode, "D");
+      return QuickTestReportText(app, triode ? QuickTestKind::Triode : QuickTestKind::Pentode, "D");
     };
     EXPECT_EQ(report(fresh.app), report(r.app)) << tube.type;
     EXPECT_EQ(fresh.app.st.qt.intQTtype, triode ? 1 : 2);

@@ -7,7 +7,7 @@
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
-#include "quicktest/quicktest_window_logic.h"
+#include "windows/quicktest_window_logic.h"
 #include "support/sim_app.h"
 
 namespace kelvaro {

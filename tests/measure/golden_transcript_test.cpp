@@ -20,7 +20,7 @@
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
 #include "quicktest/quicktest_report.h"
-#include "quicktest/quicktest_window_logic.h"
+#include "windows/quicktest_window_logic.h"
 #include "support/sim_app.h"
 
 namespace kelvaro {
@@ -145,7 +145,7 @@ std::string Record() {
       QTPCmdTest_Click(s.app);
       t.traffic(s);
       t.controls("frmQTpentode", s.app.ui.frmQTpentode);
-      t.file("pentode report", ComposePentodeReport(s.app.ui.frmQTpentode, kReportDate));
+      t.file("pentode report", QuickTestReportText(s.app, QuickTestKind::Pentode, kReportDate));
     } else {
       q.dblQTTVa1 = q.dblQTTVa2 = 200;
       q.dblQTTVg = -1.5;
@@ -157,7 +157,7 @@ std::string Record() {
       QTTCmdTest_Click(s.app);
       t.traffic(s);
       t.controls("frmQTtriode", s.app.ui.frmQTtriode);
-      t.file("triode report", ComposeTriodeReport(s.app.ui.frmQTtriode, kReportDate));
+      t.file("triode report", QuickTestReportText(s.app, QuickTestKind::Triode, kReportDate));
     }
   }
   const struct {

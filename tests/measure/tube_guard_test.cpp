@@ -16,6 +16,7 @@
 #include "measure/tube_guard.h"
 #include "quicktest/quicktest_run.h"
 #include "support/sim_app.h"
+#include "windows/quicktest_window_logic.h"
 
 namespace kelvaro {
 namespace {

@@ -10,7 +10,7 @@
 #include <QTableView>
 
 #include "main_window_harness.h"
-#include "quicktest/quicktest_window_logic.h"
+#include "windows/quicktest_window_logic.h"
 #include "windows/library_window_logic.h"
 
 namespace kelvaro::qt {

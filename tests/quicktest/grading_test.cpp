@@ -7,7 +7,7 @@
 
 #include "quicktest/quicktest_analysis.h"
 #include "quicktest/quicktest_report.h"
-#include "quicktest/quicktest_window_logic.h"
+#include "windows/quicktest_window_logic.h"
 #include "support/fakes.h"
 
 namespace kelvaro {
@@ -152,7 +152,7 @@ TEST(QuickTestVerdict, ReportNamesTheTubeAfterItsUsualLines) {
   TriodeWindow x;
   x.w.strType = "12AU7";
   x.w.strLabel = "BOX7-3";
-  std::string r = ComposeTriodeReport(x.w, "D");
+  std::string r = QuickTestReportText(x.app, QuickTestKind::Triode, "D");
   const std::string tail =
       "Tube type: 12AU7\r\n"
       "Label    : BOX7-3\r\n"

@@ -6,44 +6,52 @@
 #include <filesystem>
 #include <fstream>
 
-#include "quicktest/quicktest_window_logic.h"
+#include "quicktest/quicktest_analysis.h"
 #include "support/fakes.h"
+#include "windows/quicktest_window_logic.h"
 
 namespace kelvaro {
 namespace {
 
 const std::filesystem::path kData = std::filesystem::path(__FILE__).parent_path() / "data";
 
-// A triode window as a test leaves it: section 1 in range with nominals,
-// section 2 partly out of range, one nominal at exactly 0.01.
-void FillTriode(FrmQTtriodeControls& w) {
-  w.txtTitle.text = "ECC82 sample A";
-  w.txtVa1.text = "250"; w.txtVa1Step.text = "25"; w.txtVa1Proc.text = "10";
-  w.txtVa2.text = "200"; w.txtVa2Step.text = "20"; w.txtVa2Proc.text = "10";
-  w.txtVg.text = "-5"; w.txtVgStep.text = "0.5"; w.txtVgProc.text = "10";
-  w.txtIa1Nom.text = "10"; w.txtIa2Nom.text = "0"; w.txtRaNom.text = "12";
-  w.txtGmNom.text = "2.2"; w.txtMuNom.text = "0.01";
-  w.lblIa1.caption = "10"; w.lblIa1Proc.caption = "100";
-  w.lblVa1Ia1.caption = "12.5"; w.lblRa1Proc.caption = "104";
-  w.lblIa1Vg.caption = "2"; w.lblGm1Proc.caption = "91";
-  w.lblMu1.caption = "25"; w.lblMu1Proc.caption = ">>>";
-  w.lblIa2.caption = "8.5";
-  w.lblVa2Ia2.caption = "> 1M"; w.lblRa2Proc.caption = "---";
-  w.lblIa2Vg.caption = "350"; w.lblIa2VgmA.caption = "(uA/V)"; w.lblGm2Proc.caption = "16";
-  w.lblMu2.caption = "N.A."; w.lblMu2Proc.caption = "---";
-}
+// A triode test as the analysis leaves it: section 1 in range with
+// nominals, section 2 partly out of range and not graded, one nominal at
+// exactly 0.01.
+struct TriodeTest {
+  QuickTestSettings q;
+  QuickTestResult r;
+  TriodeTest() {
+    q.dblQTTVa1 = 250; q.dblQTTVa1Proc = 10;
+    q.dblQTTVa2 = 200; q.dblQTTVa2Proc = 10;
+    q.dblQTTVg = -5; q.dblQTTVgProc = 10;
+    q.dblQTTIa1Nom = 10; q.dblQTTIa2Nom = 0; q.dblQTTRaNom = 12; q.dblQTTGmNom = 2.2; q.dblQTTMuNom = 0.01;
+    r.valid = true;
+    r.vf = 6.3;
+    r.figures = {{1, "Va", 250, 0},     {1, "Ia", 10, 10},   {1, "Ra", 12.5, 12},
+                 {1, "gm", 2, 2.2},     {1, "mu", 25, 0.01}, {2, "Va", 200, 0},
+                 {2, "Ia", 8.5, 0},     {2, "Ra", std::nullopt, 0}, {2, "gm", 0.35, 0},
+                 {2, "mu", std::nullopt, 0}};
+  }
+};
 
-// The usual lines come first, byte for byte; the tube and its verdict
-// follow them.
+// The usual lines come first, byte for byte: the figures rounded as the
+// window shows them, a resistance out of range with the window's unit, a
+// percentage only where the nominal as its box shows it lies above 0.01.
+// The tube and its verdict follow them.
 TEST(TriodeReport, MatchesTheExpectedFileByteForByte) {
-  FrmQTtriodeControls w;
-  FillTriode(w);
+  TriodeTest x;
   const std::string usual = test::ReadFile(kData / "triode_report.txt");
-  const std::string report = ComposeTriodeReport(w, "2024-01-02 03:04:05");
+  const std::string report =
+      ComposeTriodeReport(x.q, x.r, QTTolerances{}, {"ECC82 sample A", "ECC82", "A-1"}, "2024-01-02 03:04:05");
   ASSERT_GT(report.size(), usual.size());
   EXPECT_EQ(report.substr(0, usual.size()), usual);
   EXPECT_EQ(report.substr(usual.size()),
-            "Tube type: \r\nLabel    : \r\nVh       : - - - (V)\r\nVerdict  : - - -\r\n \r\n");
+            "Tube type: ECC82\r\nLabel    : A-1\r\nVh       : 6.3 (V)\r\nVerdict  : FAIL\r\n"
+            "  Ia  : PASS  100 % of nominal, tolerance +/- 20 %\r\n"
+            "  Ra  : PASS  104 % of nominal, tolerance +/- 30 %\r\n"
+            "  gm  : PASS  91 % of nominal, tolerance +/- 20 %\r\n"
+            "  mu  : FAIL  250000 % of nominal, tolerance +/- 20 %\r\n \r\n");
 }
 
 std::vector<std::string> Lines(const std::string& s) {
@@ -57,17 +65,31 @@ std::vector<std::string> Lines(const std::string& s) {
   return out;
 }
 
+TEST(TriodeReport, NoResultShowsTheDesignTexts) {
+  QuickTestSettings q;
+  auto lines = Lines(ComposeTriodeReport(q, QuickTestResult{}, QTTolerances{}, {}, "D"));
+  ASSERT_EQ(lines.size(), 30u + 5);
+  EXPECT_EQ(lines[12], std::string("Ra  : - - - (kohm)").append(64 - 18, ' ') + "Ra = dVa/dIa");
+  EXPECT_EQ(lines[13], std::string("Gm  : - - - (mA/V)").append(64 - 18, ' ') + "Gm = dIa/dVg");
+  EXPECT_EQ(lines[32], "Vh       : - - - (V)");
+  EXPECT_EQ(lines[33], "Verdict  : - - -");
+}
+
 TEST(PentodeReport, ColumnsAndFormulas) {
-  FrmQTpentodeControls w;  // design state: "- - -" everywhere
-  w.txtVa.text = "250"; w.txtVaStep.text = "25"; w.txtVaProc.text = "10";
-  w.txtIaNom.text = "8"; w.txtGmNom.text = "0"; w.txtRaNom.text = "0"; w.txtMuNom.text = "0"; w.txtIsNom.text = "0";
-  w.lblIaProc.caption = "125";
-  auto lines = Lines(ComposePentodeReport(w, "D T"));
+  QuickTestSettings q;
+  q.dblQTPVa = 250; q.dblQTPVaProc = 10;
+  q.dblQTPIaNom = 8;
+  // Only the anode current in the result (not graded): every other figure
+  // reads "- - -" with the window's design unit.
+  QuickTestResult r;
+  r.valid = true;
+  r.figures = {{1, "Ia", 10, 0}};
+  auto lines = Lines(ComposePentodeReport(q, r, QTTolerances{}, {}, "D T"));
   ASSERT_EQ(lines.size(), 23u + 5);
   EXPECT_EQ(lines[0], "D T  Kelvaro3, GUI  V3.11  Pentode Quick Test");
   EXPECT_EQ(lines[2], "");  // empty title
   EXPECT_EQ(lines[5], "Va  : 250 (V)                Swing +/- 25 V (10%)");
-  EXPECT_EQ(lines[10], "Ia  : - - - (mA)             125 % of nominal 8 (mA)             ");
+  EXPECT_EQ(lines[10], "Ia  : 10 (mA)                125 % of nominal 8 (mA)             ");
   EXPECT_EQ(lines[12], std::string("Ra  : - - - (ohm)").append(64 - 17, ' ') + "Ra  = dVa/dIa");
   EXPECT_EQ(lines[14], std::string("Gm1 : - - - (mA/V)").append(64 - 18, ' ') + "Gm1 = dIa/dVs");
   // Gms has no formula: blanks to column 64, then one blank.
@@ -79,12 +101,34 @@ TEST(PentodeReport, ColumnsAndFormulas) {
   EXPECT_EQ(lines[22], " ");
 }
 
+// A guarded test shows what the analysis made of its points, and its
+// verdict says they were not measured.
+TEST(PentodeReport, GuardedFiguresShowTheAnalysisAndFail) {
+  QuickTestSettings q;
+  q.dblQTPIaNom = 8;
+  QuickTestResult r;
+  r.valid = true;
+  QTFigure ia{1, "Ia", std::nullopt, 8};
+  ia.guarded = true;
+  ia.analysed = 0.5;
+  r.figures = {ia};
+  auto lines = Lines(ComposePentodeReport(q, r, QTTolerances{}, {}, "D"));
+  EXPECT_EQ(lines[10], "Ia  : 0.5 (mA)               6 % of nominal 8 (mA)               ");
+  EXPECT_EQ(lines[26], "Verdict  : FAIL");
+  EXPECT_EQ(lines[27], "  Ia  : FAIL  out of range, tolerance +/- 20 %");
+}
+
 TEST(TriodeReport, PartPastItsColumnStartsANewLine) {
-  FrmQTtriodeControls w;
-  w.txtVa1.text = "a very long text for the anode";
-  auto lines = Lines(ComposeTriodeReport(w, "D"));
-  EXPECT_EQ(lines[7], "Va  : a very long text for the anode (V)");
-  EXPECT_EQ(lines[8], std::string(29, ' ') + "Swing +/-  V (%)");
+  QuickTestSettings q;
+  q.dblQTTIa1Nom = 10;
+  QuickTestResult r;
+  r.valid = true;
+  r.figures = {{1, "Ia", -1.23456789012345e100, 10}};
+  auto lines = Lines(ComposeTriodeReport(q, r, QTTolerances{}, {}, "D"));
+  EXPECT_EQ(lines[11], "Ia  : -1.23456789012345E+100 (mA)");
+  // Part B passes column 65 in turn: the formula (one blank) goes below it.
+  EXPECT_EQ(lines[12], std::string(29, ' ') + "-1.23456789012345E+101 % of nominal 10 (mA)");
+  EXPECT_EQ(lines[13], std::string(65, ' '));
 }
 
 struct ReportFixture {

@@ -10,8 +10,9 @@
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
+#include "quicktest/quicktest_analysis.h"
 #include "quicktest/quicktest_plan.h"
-#include "quicktest/quicktest_window_logic.h"
+#include "windows/quicktest_window_logic.h"
 #include "support/sim_app.h"
 
 namespace kelvaro {
@@ -252,6 +253,38 @@ TEST(QuickTestRun, TestNeedsTheHeaterOn) {
     EXPECT_TRUE(r.instrument.commands().empty());
     EXPECT_EQ(r.app.ui.frmQTtriode.cmdTest.caption, "Test");
   }
+}
+
+// The engine's run takes the session alone: it returns the figures and
+// touches no window. The window's Test shows the same figures, rounded.
+TEST(QuickTestRun, TheSessionAloneGivesTheFiguresTheWindowShows) {
+  QuickRig engine;
+  engine.app.st.intMeasStat = kMeasuring;
+  MeasurementSession& session = engine.app;
+  const QuickTestRun run = RunQuickTest(session, QuickTestKind::Triode);
+  EXPECT_EQ(run.outcome, SweepOutcome::Finished);
+  ASSERT_TRUE(run.result.valid);
+  EXPECT_EQ(engine.app.st.intMeasStat, kReady);
+  EXPECT_FALSE(engine.app.ui.frmQTtriode.window.loaded);
+  EXPECT_EQ(engine.app.ui.frmQTtriode.lblIa1.caption, kQTNoValue);
+  const QTFigure* ia = run.result.find(1, "Ia");
+  const QTFigure* ra = run.result.find(1, "Ra");
+  ASSERT_TRUE(ia && ia->value && ra && ra->value);
+  EXPECT_GT(*ia->value, 0);
+
+  QuickRig window;
+  QTTCmdTest_Click(window.app);
+  const auto& w = window.app.ui.frmQTtriode;
+  ASSERT_TRUE(w.result.valid);
+  ASSERT_EQ(w.result.figures.size(), run.result.figures.size());
+  for (std::size_t i = 0; i < run.result.figures.size(); ++i) {
+    SCOPED_TRACE(run.result.figures[i].name);
+    EXPECT_EQ(w.result.figures[i].value, run.result.figures[i].value);
+  }
+  EXPECT_EQ(w.lblIa1.caption, QTFixed(*ia->value, 2));
+  EXPECT_EQ(w.lblVa1Ia1.caption + " " + w.lblVa1Ia1ohm.caption,
+            ShownResistance(ra->value).value + " " + ShownResistance(ra->value).unit);
+  EXPECT_EQ(w.cmdTest.caption, "Test");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The two quick-test windows: their boxes, checks and buttons.
+// The two quick-test windows: their boxes, checks and buttons, and the
+// figures of a test shown in their labels.
 #pragma once
 #include <string>
 
 #include "quicktest/quicktest_grading.h"
+#include "quicktest/quicktest_settings.h"
 #include "shell/app.h"
 
 namespace kelvaro {
@@ -17,17 +19,6 @@ enum QTFieldCode : int {
   // The verdict's tolerances (% of nominal); Is only in the pentode window.
   kQTIaTol = 51, kQTIsTol = 52, kQTRaTol = 53, kQTGmTol = 54, kQTMuTol = 55,
 };
-
-inline constexpr const char* kQTAdjustedMessage = "Some values have been adjusted to accomodate maximum bias ranges";
-inline constexpr const char* kQTToleranceMessage = "A tolerance lies between 0 and 100 % of nominal; it has been adjusted.";
-inline constexpr const char* kQTHeaterMessage = "Quicktest only possible when heater is on";
-
-struct VoltageRange {
-  double min, max;
-};
-// Anode and screen range of the hardware version; grid range of "Vg low".
-VoltageRange QTAnodeRange(int intVersion);
-VoltageRange QTGridRange(bool vgLow);
 
 // Recomputes the window's steps in volts and rewrites every box from
 // QuickTestSettings (2 decimals).
@@ -53,12 +44,38 @@ void FrmQTpentode_Unload(App& app);
 // pentode window, anything else nothing.
 void ShowQuickTestWindow(App& app);
 
-// The quick tests without their windows' controls (the command line and the
-// windows alike): run one, name its tube, read what it found.
-enum class QuickTestKind { Triode, Pentode };
+// What the windows hold that the engine takes from st.qt: their "Append"
+// boxes. Called before a command of the quick tests.
+void TakeQuickTestSettings(App& app);
+
+// The window's result (its `result`) in its value, unit and percentage
+// labels and bars, the percentages against the nominal values of st.qt. A
+// figure out of range leaves its unit label as it is.
+void ShowResultTriode(App& app);
+void ShowResultPentode(App& app);
+// Analyses the live block as the plans left it (loading the window first),
+// keeps the result in the window and shows it with its verdict.
+void AnalyzeQTTMatrix(App& app);
+void AnalyzeQTPMatrix(App& app);
+
+// Grades the window's result with its tolerances (GradeQuickTest) and writes
+// "PASS" or "FAIL" beside each graded figure and for the tube; a figure not
+// graded gets an empty label, a tube with nothing graded "- - -".
+void ShowVerdictTriode(App& app);
+void ShowVerdictPentode(App& app);
+QuickTestVerdict TriodeVerdict(const FrmQTtriodeControls& w);
+QuickTestVerdict PentodeVerdict(const FrmQTpentodeControls& w);
+
+// The run of the window's Test button after it has set intMeasStat to 5 and
+// its caption to "Wait!": the engine's RunQuickTest, then the caption "Test"
+// again and the result shown.
+void DoQTTMeasurement(App& app);
+void DoQTPMeasurement(App& app);
+
 // "Test" of that kind's window (loaded first if need be): needs the heater
-// at full level, else it warns and measures nothing.
-void RunQuickTest(App& app, QuickTestKind kind);
+// at full level, else it warns and measures nothing. The command line and
+// the lot test start a test here as the button does.
+void StartQuickTest(App& app, QuickTestKind kind);
 // Every tolerance of that kind's verdict the same, in % of nominal.
 void SetQuickTestTolerance(App& app, QuickTestKind kind, double percent);
 // The tube type and label the report, JSON and library name.
@@ -76,8 +93,15 @@ struct QuickTestSummary {
   std::string tubeType, label;
 };
 QuickTestSummary QuickTestSummaryOf(const App& app, QuickTestKind kind);
-// The report "Report" writes (CR LF line ends), `dateTime` first.
+// The report "Report" writes (CR LF line ends), `dateTime` first: the
+// window's title, result, tolerances and tube with the settings of st.qt.
 std::string QuickTestReportText(const App& app, QuickTestKind kind, const std::string& dateTime);
+
+// "Report": asks for a file, then appends (when "Append" is ticked) or
+// writes anew. Cancelling writes nothing; a file that cannot be written gets
+// a message. True when the report was written.
+bool ReportTriode(App& app);
+bool ReportPentode(App& app);
 
 // Buttons and switch boxes of the windows.
 void QTTCmdTest_Click(App& app);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quicktest/quicktest_analysis.h"
+#include "windows/quicktest_window_logic.h"
 
 #include <gtest/gtest.h>
 
+#include "quicktest/quicktest_analysis.h"
 #include "support/fakes.h"
 
 namespace kelvaro {
@@ -239,6 +240,33 @@ TEST(AnalyzeQTPMatrix, ScreenOutOfRangeAndZeroScreenSlope) {
   EXPECT_EQ(w.lblIsVa.caption, "> 200");
   EXPECT_EQ(w.lblMu1.caption, "N.A.");
   EXPECT_EQ(w.lblMuProc.caption, "---");
+}
+
+// Figures the guard left unmeasured still show what the analysis made of the
+// points; the verdict fails them. A figure out of range keeps the unit the
+// label had.
+TEST(ShowResultPentode, GuardedFiguresShowTheAnalysisAndOutOfRangeKeepsTheUnit) {
+  test::TestApp t;
+  EnsurePentodeLoaded(t.app);
+  t.app.st.qt.dblQTPIaNom = 8;
+  auto& w = t.app.ui.frmQTpentode;
+  w.lblVaIaohm.caption = "(kohm)";  // left by an earlier test
+  QTFigure ia{1, "Ia", std::nullopt, 8};
+  ia.guarded = true;
+  ia.analysed = 0.5;
+  w.result.valid = true;
+  w.result.figures = {ia, {1, "Ra", std::nullopt, 0}, {1, "Gm1", 0.25, 0}};
+  ShowResultPentode(t.app);
+  ShowVerdictPentode(t.app);
+  EXPECT_EQ(w.lblIa.caption, "0.5");
+  EXPECT_EQ(w.lblIaProc.caption, "6");
+  EXPECT_EQ(w.lblVaIa.caption, "> 1M");
+  EXPECT_EQ(w.lblVaIaohm.caption, "(kohm)");
+  EXPECT_EQ(w.lblRaProc.caption, "---");
+  EXPECT_EQ(w.lblIaVs.caption, "250");
+  EXPECT_EQ(w.lblIaVsmA.caption, "(uA/V)");
+  EXPECT_EQ(w.lblIaPass.caption, "FAIL");
+  EXPECT_EQ(w.lblVerdict.caption, "FAIL");
 }
 
 }  // namespace

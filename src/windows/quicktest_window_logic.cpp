@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quicktest/quicktest_window_logic.h"
+#include "windows/quicktest_window_logic.h"
 
 #include <cmath>
 #include <string>
 
 #include "common/number_text.h"
+#include "files/file_choice.h"
+#include "measure/measurement_run.h"
+#include "measure/resets.h"
 #include "quicktest/quicktest_analysis.h"
+#include "quicktest/quicktest_report.h"
+#include "quicktest/quicktest_run.h"
 
 namespace kelvaro {
 namespace {
@@ -179,14 +184,6 @@ void Show(WindowState& w) {
 
 }  // namespace
 
-VoltageRange QTAnodeRange(int intVersion) {
-  if (intVersion == 1) return {2, 300};
-  if (intVersion == 2) return {2, 1000};
-  return {0, 50};
-}
-
-VoltageRange QTGridRange(bool vgLow) { return vgLow ? VoltageRange{-10, 5} : VoltageRange{-100, 0}; }
-
 void UpdateFieldsTriode(App& app) {
   auto& q = app.st.qt;
   auto& w = app.ui.frmQTtriode;
@@ -316,5 +313,257 @@ void QTTChkPentode_Click(App& app) {
 void QTPChkTriode_Click(App& app) {
   SwitchQuickTest(app, app.ui.frmQTpentode.window, app.ui.frmQTpentode.chkTriode, 1);
 }
+
+namespace {
+
+// A current against its nominal: value, percentage label and bar. A negative
+// reading would give a negative percentage; the bar stays inside its 0..150
+// range. Beyond 150 % the full bar alone would hide how far beyond: the bar
+// then says it in its text.
+void ShowCurrent(const QTFigure* f, double nom, Label& value, Label& proc, ProgressBar& bar) {
+  if (!f || !f->shown()) return;
+  const double ia = *f->shown();
+  value.caption = QTFixed(ia, 2);
+  double p = 0;
+  proc.caption = CalNom(ia, nom, p);
+  // The bar holds a single-precision value.
+  float fl = static_cast<float>(p);
+  bar.value = fl < 0 ? 0.0 : static_cast<double>(fl);
+  bar.text = p >= bar.max ? QTBarOverflowText(proc.caption) : std::string();
+}
+
+void ShowVoltage(const QTFigure* f, Label& value) {
+  if (f && f->shown()) value.caption = QTFixed(*f->shown(), 1);
+}
+
+// A resistance or transconductance: out of range, the unit label keeps its
+// text. `proc` may be none (a figure without a nominal value).
+void ShowDerived(const QTFigure* f, QTShown (*shown)(const std::optional<double>&), double nom, Label& value,
+                 Label& unit, Label* proc) {
+  if (!f) return;
+  const QTShown s = shown(f->shown());
+  value.caption = s.value;
+  if (!s.unit.empty()) unit.caption = s.unit;
+  if (proc) proc->caption = ShownPercent(f->shown(), nom);
+}
+
+void ShowMu(const QTFigure* f, double nom, Label& value, Label* proc) {
+  if (!f) return;
+  value.caption = ShownMu(f->shown());
+  if (proc) proc->caption = ShownPercent(f->shown(), nom);
+}
+
+void Mark(const QuickTestVerdict& v, int section, const char* name, Label& l) {
+  const auto* f = v.find(section, name);
+  l.caption = f ? (f->pass ? kQTPass : kQTFail) : "";
+}
+
+}  // namespace
+
+void TakeQuickTestSettings(App& app) {
+  app.st.qt.blnQTTAppend = app.ui.frmQTtriode.chkAppend.value;
+  app.st.qt.blnQTPAppend = app.ui.frmQTpentode.chkAppend.value;
+}
+
+void ShowResultTriode(App& app) {
+  const auto& q = app.st.qt;
+  auto& w = app.ui.frmQTtriode;
+  const auto& r = w.result;
+  if (!r.valid) return;
+  struct Section {
+    Label &va, &ia, &iaProc;
+    ProgressBar& bar;
+    double iaNom;
+    Label &ra, &raUnit, &raProc, &gm, &gmUnit, &gmProc, &mu, &muProc;
+  };
+  const Section sections[] = {
+      {w.lblVa1, w.lblIa1, w.lblIa1Proc, w.ProgressBar1, q.dblQTTIa1Nom, w.lblVa1Ia1, w.lblVa1Ia1ohm, w.lblRa1Proc,
+       w.lblIa1Vg, w.lblIa1VgmA, w.lblGm1Proc, w.lblMu1, w.lblMu1Proc},
+      {w.lblVa2, w.lblIa2, w.lblIa2Proc, w.ProgressBar2, q.dblQTTIa2Nom, w.lblVa2Ia2, w.lblVa2Ia2ohm, w.lblRa2Proc,
+       w.lblIa2Vg, w.lblIa2VgmA, w.lblGm2Proc, w.lblMu2, w.lblMu2Proc},
+  };
+  for (int n = 1; n <= 2; ++n) {
+    const Section& s = sections[n - 1];
+    ShowVoltage(r.find(n, "Va"), s.va);
+    ShowCurrent(r.find(n, "Ia"), s.iaNom, s.ia, s.iaProc, s.bar);
+    ShowDerived(r.find(n, "Ra"), ShownResistance, q.dblQTTRaNom, s.ra, s.raUnit, &s.raProc);
+    ShowDerived(r.find(n, "gm"), ShownTransconductance, q.dblQTTGmNom, s.gm, s.gmUnit, &s.gmProc);
+    ShowMu(r.find(n, "mu"), q.dblQTTMuNom, s.mu, &s.muProc);
+  }
+}
+
+void ShowResultPentode(App& app) {
+  const auto& q = app.st.qt;
+  auto& w = app.ui.frmQTpentode;
+  const auto& r = w.result;
+  if (!r.valid) return;
+  ShowCurrent(r.find(1, "Ia"), q.dblQTPIaNom, w.lblIa, w.lblIaProc, w.ProgressBar1);
+  ShowCurrent(r.find(1, "Is"), q.dblQTPIsNom, w.lblIs, w.lblIsProc, w.ProgressBar2);
+  ShowVoltage(r.find(1, "Va"), w.lblVa);
+  ShowVoltage(r.find(1, "Vs"), w.lblVs);
+  ShowDerived(r.find(1, "Ra"), ShownResistance, q.dblQTPRaNom, w.lblVaIa, w.lblVaIaohm, &w.lblRaProc);
+  ShowDerived(r.find(1, "Gm1"), ShownTransconductance, 0, w.lblIaVs, w.lblIaVsmA, nullptr);
+  ShowDerived(r.find(1, "gm"), ShownTransconductance, q.dblQTPGmNom, w.lblIaVg, w.lblIaVgmA, &w.lblGmProc);
+  ShowDerived(r.find(1, "Gm2"), ShownTransconductance, 0, w.lblIsVa, w.lblIsVamA, nullptr);
+  ShowDerived(r.find(1, "Rs"), ShownResistance, 0, w.lblVsIs, w.lblVsIsohm, nullptr);
+  ShowDerived(r.find(1, "Gms"), ShownTransconductance, 0, w.lblIsVg, w.lblIsVgmA, nullptr);
+  ShowMu(r.find(1, "mu"), q.dblQTPMuNom, w.lblMu1, &w.lblMuProc);
+  ShowMu(r.find(1, "mu2"), 0, w.lblMu2, nullptr);
+}
+
+void AnalyzeQTTMatrix(App& app) {
+  EnsureTriodeLoaded(app);
+  app.ui.frmQTtriode.result = AnalyzeQTTMatrix(app.st.mx, app.st.qt);
+  ShowResultTriode(app);
+  ShowVerdictTriode(app);
+}
+
+void AnalyzeQTPMatrix(App& app) {
+  EnsurePentodeLoaded(app);
+  app.ui.frmQTpentode.result = AnalyzeQTPMatrix(app.st.mx, app.st.qt);
+  ShowResultPentode(app);
+  ShowVerdictPentode(app);
+}
+
+QuickTestVerdict TriodeVerdict(const FrmQTtriodeControls& w) { return GradeQuickTestResult(w.result, w.tol); }
+
+QuickTestVerdict PentodeVerdict(const FrmQTpentodeControls& w) { return GradeQuickTestResult(w.result, w.tol); }
+
+void ShowVerdictTriode(App& app) {
+  auto& w = app.ui.frmQTtriode;
+  const auto v = TriodeVerdict(w);
+  Mark(v, 1, "Ia", w.lblIa1Pass);
+  Mark(v, 2, "Ia", w.lblIa2Pass);
+  Mark(v, 1, "Ra", w.lblRa1Pass);
+  Mark(v, 2, "Ra", w.lblRa2Pass);
+  Mark(v, 1, "gm", w.lblGm1Pass);
+  Mark(v, 2, "gm", w.lblGm2Pass);
+  Mark(v, 1, "mu", w.lblMu1Pass);
+  Mark(v, 2, "mu", w.lblMu2Pass);
+  w.lblVerdict.caption = VerdictText(v);
+}
+
+void ShowVerdictPentode(App& app) {
+  auto& w = app.ui.frmQTpentode;
+  const auto v = PentodeVerdict(w);
+  Mark(v, 1, "Ia", w.lblIaPass);
+  Mark(v, 1, "Is", w.lblIsPass);
+  Mark(v, 1, "Ra", w.lblRaPass);
+  Mark(v, 1, "gm", w.lblGmPass);
+  Mark(v, 1, "mu", w.lblMuPass);
+  w.lblVerdict.caption = VerdictText(v);
+}
+
+namespace {
+
+// The run of one window: the engine's test, then its caption, result and
+// verdict. A refused run puts the main window's buttons back.
+template <class W>
+void DoMeasurement(App& app, QuickTestKind kind, W& w, void (*ensureLoaded)(App&), void (*showResult)(App&),
+                   void (*showVerdict)(App&)) {
+  QuickTestRun run = RunQuickTest(app, kind);
+  w.cmdTest.caption = "Test";
+  if (run.outcome == SweepOutcome::Refused) CommandUpdate(app);
+  if (!run.result.valid) return;
+  ensureLoaded(app);
+  w.result = std::move(run.result);
+  showResult(app);
+  showVerdict(app);
+}
+
+template <class Run>
+void StartTest(App& app, Button& cmdTest, Run run) {
+  // A click that arrives while another loop services events starts nothing.
+  if (app.st.intMeasStat != kReady || InMeasurementLoop(app)) {
+    app.warn(kQTHeaterMessage);
+    return;
+  }
+  app.st.intMeasStat = kMeasuring;
+  // The main window shows that a measurement is running (its Abort stops it).
+  CommandUpdate(app);
+  cmdTest.caption = "Wait!";
+  run(app);
+}
+
+// The one of the two windows `kind` names, handed to `use`.
+template <class A, class Use>
+auto WithWindow(A& app, QuickTestKind kind, Use use) {
+  return kind == QuickTestKind::Triode ? use(app.ui.frmQTtriode) : use(app.ui.frmQTpentode);
+}
+
+bool Report(App& app, QuickTestKind kind) {
+  TakeQuickTestSettings(app);
+  const std::string text = QuickTestReportText(app, kind, ReportDateTime());
+  const std::string path = ChooseFileToSave(app, "Kelvaro datafile (*.txt)|*.txt");
+  if (path.empty()) return false;
+  return WriteQuickTestReport(app, kind, path, text);
+}
+
+}  // namespace
+
+void DoQTTMeasurement(App& app) {
+  DoMeasurement(app, QuickTestKind::Triode, app.ui.frmQTtriode, &EnsureTriodeLoaded, &ShowResultTriode, &ShowVerdictTriode);
+}
+
+void DoQTPMeasurement(App& app) {
+  DoMeasurement(app, QuickTestKind::Pentode, app.ui.frmQTpentode, &EnsurePentodeLoaded, &ShowResultPentode, &ShowVerdictPentode);
+}
+
+void StartQuickTest(App& app, QuickTestKind kind) {
+  TakeQuickTestSettings(app);
+  if (kind == QuickTestKind::Triode) {
+    EnsureTriodeLoaded(app);
+    StartTest(app, app.ui.frmQTtriode.cmdTest, DoQTTMeasurement);
+  } else {
+    EnsurePentodeLoaded(app);
+    StartTest(app, app.ui.frmQTpentode.cmdTest, DoQTPMeasurement);
+  }
+}
+
+void SetQuickTestTolerance(App& app, QuickTestKind kind, double percent) {
+  WithWindow(app, kind, [percent](auto& w) { w.tol.setAll(percent); });
+}
+
+void SetQuickTestTube(App& app, QuickTestKind kind, const std::string& type) {
+  WithWindow(app, kind, [&type](auto& w) { w.strType = type; });
+}
+
+void SetQuickTestLabel(App& app, QuickTestKind kind, const std::string& label) {
+  WithWindow(app, kind, [&label](auto& w) { w.strLabel = label; });
+}
+
+std::string QuickTestLabel(const App& app, QuickTestKind kind) {
+  return WithWindow(app, kind, [](const auto& w) { return w.strLabel; });
+}
+
+void SetQuickTestAppend(App& app, QuickTestKind kind, bool on) {
+  WithWindow(app, kind, [on](auto& w) { w.chkAppend.value = on; });
+}
+
+QuickTestSummary QuickTestSummaryOf(const App& app, QuickTestKind kind) {
+  if (kind == QuickTestKind::Triode) {
+    const auto& w = app.ui.frmQTtriode;
+    return {w.result, TriodeVerdict(w), w.tol, w.strType, w.strLabel};
+  }
+  const auto& w = app.ui.frmQTpentode;
+  return {w.result, PentodeVerdict(w), w.tol, w.strType, w.strLabel};
+}
+
+std::string QuickTestReportText(const App& app, QuickTestKind kind, const std::string& dateTime) {
+  return WithWindow(app, kind, [&](const auto& w) {
+    const QuickTestReportNames names{w.txtTitle.text, w.strType, w.strLabel};
+    return kind == QuickTestKind::Triode ? ComposeTriodeReport(app.st.qt, w.result, w.tol, names, dateTime)
+                                         : ComposePentodeReport(app.st.qt, w.result, w.tol, names, dateTime);
+  });
+}
+
+bool ReportTriode(App& app) { return Report(app, QuickTestKind::Triode); }
+bool ReportPentode(App& app) { return Report(app, QuickTestKind::Pentode); }
+
+void QTTCmdTest_Click(App& app) { StartQuickTest(app, QuickTestKind::Triode); }
+void QTPCmdTest_Click(App& app) { StartQuickTest(app, QuickTestKind::Pentode); }
+
+void QTTCmdReport_Click(App& app) { ReportTriode(app); }
+void QTPCmdReport_Click(App& app) { ReportPentode(app); }
 
 }  // namespace kelvaro

@@ -20,6 +20,7 @@
 #include "library/tube_presets.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
+#include "windows/library_app_logic.h"
 #include "windows/main_window_logic.h"
 
 namespace kelvaro::cli {

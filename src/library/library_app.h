@@ -1,48 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Between the running program and the tube library: what a save takes from
-// the main window and the quick-test windows, what opening an entry puts
-// back, presets into the quick-test windows, and matching over the stored
-// quick tests.
+// Between the measurement session and the tube library: what a save takes
+// from the session, stored curves back into the point store, and matching
+// over the stored quick tests. What a save takes from the windows and what
+// opening an entry puts back into them is window logic
+// (windows/library_app_logic.h).
 #pragma once
 #include <string>
 #include <vector>
 
 #include "library/library.h"
 #include "library/matching.h"
-#include "shell/app.h"
+#include "shell/measurement_session.h"
 
 namespace kelvaro::library {
 
-// The measurement as it stands: the set-up file text exactly as "Save
-// Setup" writes it, the measured points of the live curve set, the hardware
-// version and gains. False with a reason when there is nothing to save or
-// a value does not fit the set-up file.
-bool MeasurementFromApp(const App& app, Measurement& out, std::string& problem);
-
-// The last quick test of that kind, as its window shows it. False when the
-// window shows no result.
-bool QuickTestFromApp(const App& app, QuickKind kind, QuickTest& out, std::string& problem);
+// The measurement as it stands, but for its set-up file text: the measured
+// points of the live curve set, the measurement type, the hardware version
+// and gains. False with a reason when there is no curve to save.
+bool MeasurementFromSession(const MeasurementSession& s, Measurement& out, std::string& problem);
 
 // Sections of a tube of that type: the preset's, else what the quick test
 // shows (a triode with a second section current), else 1.
 int SectionsFor(const std::vector<Preset>& presets, const std::string& type, const QuickTest* qt);
 
-// Opens a stored measurement into the main window as "Open Setup" would
-// (with the same messages), then redraws. False when refused or damaged.
-bool OpenMeasurement(App& app, const Measurement& m);
-// Opens a stored quick test into its window: settings, nominal values,
-// tolerances, the figures as the window showed them, the tube's type and
-// label, and the verdict, so that "Report" prints it again. Shows the window.
-void OpenQuickTest(App& app, const Tube& tube, const QuickTest& q);
 // Puts the measurement's curves into the stored curve set, to compare with
 // the live one, then redraws.
-void LoadAsStored(App& app, const Measurement& m);
-
-// Fills the quick-test window's settings and nominal boxes from a preset
-// through the window's own checks (one warning when something was adjusted
-// to the instrument's ranges). The steps' percentages are kept.
-void ApplyPresetTriode(App& app, const Preset& p);
-void ApplyPresetPentode(App& app, const Preset& p);
+void LoadAsStored(MeasurementSession& s, const Measurement& m);
 
 // Matching over the newest quick test of each tube of a type.
 struct MatchTube {

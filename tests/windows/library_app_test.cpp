@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving what the program shows into the library and bringing it back:
 // a real sweep and quick test on the simulated instrument.
-#include "library/library_app.h"
+#include "windows/library_app_logic.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "distortion/distortion_window_logic.h"
+#include "windows/distortion_window_logic.h"
 #include "support/anode_family.h"
 #include "support/fakes.h"
 

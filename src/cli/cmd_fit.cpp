@@ -10,7 +10,7 @@
 #include "cli/terminal_text.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
-#include "model/model_window_logic.h"
+#include "windows/model_window_logic.h"
 #include "model/spice_export.h"
 
 namespace kelvaro::cli {

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "distortion/distortion_window_logic.h"
+#include "windows/distortion_window_logic.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "qt/widget_kit.h"

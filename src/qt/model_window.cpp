@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "model/model_window_logic.h"
+#include "windows/model_window_logic.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "qt/widget_kit.h"

@@ -11,7 +11,7 @@
 #include "distortion/distortion_settings.h"
 #include "graph/picture_memo.h"
 #include "link/link_observer.h"
-#include "model/model_window.h"
+#include "model/model_session.h"
 #include "platform/services.h"
 #include "shell/app_state.h"
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "distortion/distortion_window_logic.h"
+#include "windows/distortion_window_logic.h"
 #include "quicktest/quicktest_grading.h"
 
 namespace kelvaro::clitest {

@@ -6,7 +6,7 @@
 
 #include "common/number_text.h"
 #include "common/text_file.h"
-#include "distortion/distortion_window_logic.h"
+#include "windows/distortion_window_logic.h"
 #include "support/anode_family.h"
 #include "support/fakes.h"
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <cstdlib>
 
-#include "distortion/distortion_window_logic.h"
+#include "windows/distortion_window_logic.h"
 #include "measure/measurement_setup.h"
 #include "qt/main_window.h"
 #include "qt/program.h"

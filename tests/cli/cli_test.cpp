@@ -10,8 +10,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "windows/distortion_window_logic.h"
 #include "quicktest/quicktest_grading.h"
+#include "windows/distortion_window_logic.h"
 
 namespace kelvaro::clitest {
 namespace {

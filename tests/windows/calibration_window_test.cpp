@@ -5,8 +5,8 @@
 
 #include "calib/calibration_file.h"
 #include "measure/instrument_link.h"
-#include "windows/startup.h"
 #include "support/fakes.h"
+#include "windows/startup.h"
 
 namespace kelvaro {
 namespace {

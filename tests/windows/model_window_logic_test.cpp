@@ -10,7 +10,7 @@
 namespace kelvaro {
 namespace {
 
-class ModelWindow : public ::testing::Test {
+class ModelWindowLogic : public ::testing::Test {
  protected:
   void SetUp() override {
     app.drawPicture = [this](App&) { ++redraws; };
@@ -29,7 +29,7 @@ class ModelWindow : public ::testing::Test {
   int redraws = 0;
 };
 
-TEST_F(ModelWindow, ShownOnPlotFollowsTheBoxAndTheWindow) {
+TEST_F(ModelWindowLogic, ShownOnPlotFollowsTheBoxAndTheWindow) {
   EXPECT_FALSE(ModelShownOnPlot(app.model)) << "the box starts unticked";
   const int before = redraws;
   Tick(true);
@@ -49,7 +49,7 @@ TEST_F(ModelWindow, ShownOnPlotFollowsTheBoxAndTheWindow) {
   EXPECT_FALSE(ModelShownOnPlot(app.model));
 }
 
-TEST_F(ModelWindow, AFailedFitLeavesNothingToShow) {
+TEST_F(ModelWindowLogic, AFailedFitLeavesNothingToShow) {
   Tick(true);
   ASSERT_TRUE(ModelShownOnPlot(app.model));
   // Nothing measured: no fit, and the last one is forgotten.

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "distortion/distortion_window_logic.h"
 #include "support/anode_family.h"
 #include "support/fakes.h"
+#include "windows/distortion_window_logic.h"
 
 namespace {
 

@@ -109,39 +109,39 @@ bool SaveCalFile(const CalibrationRecord& cal, const std::filesystem::path& file
   return WriteFileAtomically(file, CalFileText(cal), error);
 }
 
-void ProcessCalFile(App& app, const std::string& fileName) {
-  auto path = app.workPath(fileName);
+void ProcessCalFile(MeasurementSession& session, const std::string& fileName) {
+  auto path = session.workPath(fileName);
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
     // A gain of 0 is no calibration at all (the decoder would divide by it),
     // so gains the file does not give soundly are 1, as in a new file.
-    for (int k = 1; k <= 10; ++k) app.st.cal.gain(k) = 1.0;
+    for (int k = 1; k <= 10; ++k) session.st.cal.gain(k) = 1.0;
     std::vector<std::string> lines;
     std::string error, problem;
     if (!ReadLines(path, lines, error, kCalFileMaxBytes))
-      app.warn("The calibration file " + path.string() + " could not be read: " + error +
-               ". The program runs with default calibration values.");
-    else if (!LoadCalLines(app.st.cal, lines, problem))
-      app.warn("The calibration file " + path.string() + " could not be read completely: " + problem +
-               ". The values from there on keep their start values.");
+      session.warn("The calibration file " + path.string() + " could not be read: " + error +
+                   ". The program runs with default calibration values.");
+    else if (!LoadCalLines(session.st.cal, lines, problem))
+      session.warn("The calibration file " + path.string() + " could not be read completely: " + problem +
+                   ". The values from there on keep their start values.");
     return;
   }
-  for (int k = 1; k <= 10; ++k) app.st.cal.gain(k) = 1.0;
+  for (int k = 1; k <= 10; ++k) session.st.cal.gain(k) = 1.0;
   std::string error;
-  if (!SaveCalFile(app.st.cal, path, error)) {
-    app.warn("The calibration file " + path.string() + " could not be created: " + error +
-             ". The program runs with default calibration values.");
+  if (!SaveCalFile(session.st.cal, path, error)) {
+    session.warn("The calibration file " + path.string() + " could not be created: " + error +
+                 ". The program runs with default calibration values.");
     return;
   }
-  app.inform("A new calibration file has been created");
+  session.inform("A new calibration file has been created");
 }
 
-bool SaveCalFileReporting(App& app) {
-  auto path = app.workPath(app.st.cal.strCalibrationFile);
+bool SaveCalFileReporting(MeasurementSession& session) {
+  auto path = session.workPath(session.st.cal.strCalibrationFile);
   std::string error;
-  if (SaveCalFile(app.st.cal, path, error)) return true;
-  app.warn("The calibration file " + path.string() + " could not be written: " + error +
-           ". The file on disk was left as it was.");
+  if (SaveCalFile(session.st.cal, path, error)) return true;
+  session.warn("The calibration file " + path.string() + " could not be written: " + error +
+               ". The file on disk was left as it was.");
   return false;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
+#include "shell/measurement_session.h"
 
 namespace kelvaro {
 
@@ -40,9 +40,9 @@ bool SaveCalFile(const CalibrationRecord& cal, const std::filesystem::path& file
 // Start-up: loads strCalibrationFile from the working directory, or creates it
 // with all gains 1 and says so. Problems are reported as warnings; a gain the
 // file does not give soundly is 1, as in a new file.
-void ProcessCalFile(App& app, const std::string& fileName);
+void ProcessCalFile(MeasurementSession& session, const std::string& fileName);
 
 // Save on request (calibration window): reports a failure.
-bool SaveCalFileReporting(App& app);
+bool SaveCalFileReporting(MeasurementSession& session);
 
 }  // namespace kelvaro

@@ -10,8 +10,8 @@
 #include "cli/session.h"
 #include "cli/terminal_text.h"
 #include "common/number_text.h"
-#include "distortion/distortion_window_logic.h"
-#include "model/model_window_logic.h"
+#include "windows/distortion_window_logic.h"
+#include "windows/model_window_logic.h"
 
 namespace kelvaro::cli {
 namespace {

@@ -10,8 +10,8 @@
 #include "cli/terminal_text.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
-#include "model/model_window_logic.h"
 #include "model/spice_export.h"
+#include "windows/model_window_logic.h"
 
 namespace kelvaro::cli {
 namespace {

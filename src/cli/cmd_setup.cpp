@@ -20,8 +20,8 @@
 #include "library/tube_presets.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
+#include "windows/library_app_logic.h"
 #include "windows/main_window_logic.h"
-#include "windows/library_quicktest_window_logic.h"
 
 namespace kelvaro::cli {
 namespace {

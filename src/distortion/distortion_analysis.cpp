@@ -389,4 +389,32 @@ bool RunDistortionAnalysisOnModel(const ModelPlane& model, DistortionSettings& d
   return Guarded(dist, out, messages, [&] { return AnalyzeModel(model, dist, curvesPath, out, messages); });
 }
 
+ModelPlane ModelPlaneOf(const ModelSession& m) {
+  ModelPlane p;
+  p.vaLow = m.vaLow;
+  p.vaHigh = m.vaHigh;
+  p.vgLow = m.vgLow;
+  p.vgHigh = m.vgHigh;
+  p.ia = [fit = m.fit, vs = m.vs](double va, double vg) { return fit.anodeCurrent({va, vs, vg}); };
+  return p;
+}
+
+bool AnalyzeDistortionOf(const MeasurementMatrix& mx, int xcol, const ModelSession& model, bool useModel,
+                         DistortionSettings& dist, const std::filesystem::path& curvesPath, DistortionResults& r,
+                         std::vector<std::string>& messages) {
+  if (!useModel) return RunDistortionAnalysis(mx, xcol, dist, curvesPath, r, messages);
+  if (!model.fitted) {
+    dist.blnError = true;
+    messages.push_back(kDistNoModelMessage);
+    return false;
+  }
+  const bool ok = RunDistortionAnalysisOnModel(ModelPlaneOf(model), dist, curvesPath, r, messages);
+  const ModelFit& f = model.fit;
+  if (ok && f.verdict != FitVerdict::Good)
+    r.warnings.push_back(std::string("The model's verdict is ") + VerdictText(f.verdict) + " (" +
+                         (f.reasons.empty() ? std::string() : f.reasons.front()) +
+                         "): its harmonics are those of the law, not necessarily those of the tube");
+  return ok;
+}
+
 }  // namespace kelvaro

@@ -13,6 +13,7 @@
 
 #include "distortion/distortion_settings.h"
 #include "measure/measurement_matrix.h"
+#include "model/model_session.h"
 
 namespace kelvaro {
 
@@ -83,5 +84,19 @@ struct ModelPlane {
 bool RunDistortionAnalysisOnModel(const ModelPlane& model, DistortionSettings& dist,
                                   const std::filesystem::path& curvesPath, DistortionResults& out,
                                   std::vector<std::string>& messages);
+
+// The fitted model as the distortion analysis samples it, over the ranges of
+// the family it was fitted to.
+ModelPlane ModelPlaneOf(const ModelSession& m);
+
+inline constexpr const char* kDistNoModelMessage = "No model is fitted: fit one in the Model window first";
+
+// What "Analyze" runs: the analysis on the live block of `mx`, or with
+// `useModel` on the fitted model of `model` (none fitted: kDistNoModelMessage
+// and the error flag). A model whose verdict is not "good" adds a warning to
+// the results that stand. Messages, results and `dist` as above.
+bool AnalyzeDistortionOf(const MeasurementMatrix& mx, int xcol, const ModelSession& model, bool useModel,
+                         DistortionSettings& dist, const std::filesystem::path& curvesPath, DistortionResults& out,
+                         std::vector<std::string>& messages);
 
 }  // namespace kelvaro

@@ -7,7 +7,7 @@
 #include "graph/overlays.h"
 #include "graph/plot_scale.h"
 #include "graph/y_variables.h"
-#include "model/model_window_logic.h"
+#include "model/model_session.h"
 
 namespace kelvaro {
 namespace {
@@ -91,7 +91,7 @@ bool DrawNewPointOnly(App& app) {
   const auto& st = app.st;
   // The cursor read-out and a model's traces follow the measured curves.
   if (st.intMeasStat != kMeasuring || !memo.valid || st.cursor.blnCursor || !app.sv.canvas ||
-      ModelShownOnPlot(app))
+      ModelShownOnPlot(app.model))
     return false;
   const int r = memo.liveRows;
   const auto& mx = st.mx;
@@ -127,7 +127,7 @@ void DrawModel(App& app) {
   auto anode = [](int v) { return v == 1 || v == 3 || v == 6; };  // Ia, Ia fit, stored Ia
   const int axis = anode(g.intY1Var) ? 1 : anode(g.intY2Var) ? 2 : 0;
   if (axis == 0) return;
-  FillModelTraces(app, g.intXcol, g.dblXmin, g.dblXmax);
+  FillModelTraces(app.model, app.st.mx, g.intXcol, g.dblXmin, g.dblXmax);
   const double ymin = axis == 1 ? g.dblY1min : g.dblY2min, ymax = axis == 1 ? g.dblY1max : g.dblY2max;
   drawcurve(app, app.model.traces, 0, g.intXcol, 1, g.dblXmin, g.dblXmax, ymin, ymax, 0, 3, 1);
   int curves = 0;
@@ -225,7 +225,7 @@ void PaintPicture(App& app) {
             g.intY1Var);
   drawcurve(app, y2Row, g.intXcol, y2Col, g.dblXmin, g.dblXmax, g.dblY2min, g.dblY2max, g.intY2Marker, g.intY2Line,
             g.intY2Var);
-  if (ModelShownOnPlot(app)) DrawModel(app);
+  if (ModelShownOnPlot(app.model)) DrawModel(app);
   // 17.
   if (app.st.cursor.blnCursor) PlotCursor(app, y1Row, y1Col, y2Row, y2Col);
 }

@@ -1,20 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Between the running program and the tube library: what a save takes from
-// the quick-test windows, what opening an entry puts back, presets into the
-// quick-test windows, and matching over the stored quick tests.
+// Between the measurement session and the tube library: what a save takes
+// from the session, stored curves back into the point store, and matching
+// over the stored quick tests. What a save takes from the windows and what
+// opening an entry puts back into them is window logic
+// (windows/library_app_logic.h).
 #pragma once
 #include <string>
 #include <vector>
 
 #include "library/library.h"
 #include "library/matching.h"
-#include "shell/app.h"
+#include "shell/measurement_session.h"
 
 namespace kelvaro::library {
 
-// The last quick test of that kind, as its window shows it. False when the
-// window shows no result.
-bool QuickTestFromApp(const App& app, QuickKind kind, QuickTest& out, std::string& problem);
+// The measurement as it stands, but for its set-up file text: the measured
+// points of the live curve set, the measurement type, the hardware version
+// and gains. False with a reason when there is no curve to save.
+bool MeasurementFromSession(const MeasurementSession& s, Measurement& out, std::string& problem);
 
 // The analysis' own name of a figure the library names by its derivative
 // ("dIa/dVs" is Gm1, "dIs/dVa" Gm2, "dIs/dVg" Gms); others are the same.
@@ -26,8 +29,7 @@ int SectionsFor(const std::vector<Preset>& presets, const std::string& type, con
 
 // Puts the measurement's curves into the stored curve set, to compare with
 // the live one, then redraws.
-void LoadAsStored(App& app, const Measurement& m);
-
+void LoadAsStored(MeasurementSession& s, const Measurement& m);
 
 // Matching over the newest quick test of each tube of a type.
 struct MatchTube {

@@ -13,8 +13,7 @@
 #include "measure/resets.h"
 #include "quicktest/quicktest_analysis.h"
 #include "windows/quicktest_window_logic.h"
-#include "windows/library_measurement_window_logic.h"
-#include "windows/quicktest_window_logic.h"
+#include "windows/library_app_logic.h"
 #include "windows/library_window_logic.h"
 #include "windows/main_window_logic.h"
 

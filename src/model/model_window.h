@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Model window's controls, and what the program keeps of the last fit.
+// The Model window's controls.
 #pragma once
 #include <array>
 
-#include "measure/measurement_matrix.h"
-#include "model/model_fit.h"
 #include "shell/controls.h"
 
 namespace kelvaro {
@@ -48,22 +46,6 @@ struct FrmModelControls {
     v("txtSpiceName", txtSpiceName);
     v("cmdExportSpice", cmdExportSpice);
   }
-};
-
-// The last successful fit, kept while the program runs (also with the
-// window closed, for the distortion analysis).
-struct ModelSession {
-  bool fitted = false;
-  ModelFit fit;
-  // The laws the automatic choice tried (empty after a fit of a chosen law).
-  std::vector<FitCandidate> candidates;
-  bool secondIsGrid = false;  // the family it was fitted to was a "+Vg" type
-  double vaLow = 0, vaHigh = 0, vgLow = 0, vgHigh = 0;  // that family's ranges
-  double vs = 0;  // its screen voltage (first point), for a pentode's plane
-  std::vector<std::string> setupNotes;  // how that family was measured
-  // The model's anode current along the measured curves, laid out like a
-  // block of the point store, for the plot.
-  MeasurementMatrix traces;
 };
 
 }  // namespace kelvaro

@@ -10,10 +10,10 @@
 #include <QRadioButton>
 #include <QSlider>
 
-#include "calib/calibration_window_logic.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "qt/widget_kit.h"
+#include "windows/calibration_window_logic.h"
 
 namespace kelvaro::qt {
 namespace {

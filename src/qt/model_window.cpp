@@ -8,10 +8,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "model/model_window_logic.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "qt/widget_kit.h"
+#include "windows/model_window_logic.h"
 
 namespace kelvaro::qt {
 namespace {

@@ -12,7 +12,7 @@
 #include "graph/picture_memo.h"
 #include "link/link_observer.h"
 #include "link/serial_link.h"
-#include "model/model_window.h"
+#include "model/model_session.h"
 #include "platform/services.h"
 #include "shell/app_state.h"
 

@@ -16,8 +16,7 @@
 #include "common/text_file.h"
 #include "library/tube_presets.h"
 #include "measure/measurement_types.h"
-#include "windows/library_quicktest_window_logic.h"
-#include "windows/library_measurement_window_logic.h"
+#include "windows/library_app_logic.h"
 
 namespace kelvaro {
 

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "distortion/distortion_window_logic.h"
 #include "quicktest/quicktest_grading.h"
 #include "windows/setup_file_window_logic.h"
+#include "windows/distortion_window_logic.h"
 
 namespace kelvaro::clitest {
 namespace {

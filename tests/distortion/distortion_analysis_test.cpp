@@ -6,9 +6,9 @@
 
 #include "common/number_text.h"
 #include "common/text_file.h"
-#include "distortion/distortion_window_logic.h"
 #include "support/anode_family.h"
 #include "support/fakes.h"
+#include "windows/distortion_window_logic.h"
 
 namespace kelvaro {
 namespace {
@@ -280,6 +280,26 @@ TEST_F(Distortion, CutOffCurveStopsTheSearchAtProbe100) {
   EXPECT_TRUE(std::filesystem::exists(Curves())) << "written before the load line is solved";
   EXPECT_EQ(u.lblIaDC.caption, kDistCleared);
   EXPECT_EQ(redraws, 1);
+}
+
+// What "Analyze" chooses, on the records alone: the measured family, or the
+// model only when one is fitted; without one nothing is analysed or written.
+TEST_F(Distortion, TheModelIsAnalysedOnlyWhenOneIsFitted) {
+  FillAnodeFamily(app.st.mx, GridSteps(-8, 0, 1), 0, 400, 41, Law{50, 0.1, 10, 0.5});
+  Settings(300, 5, -4, 2);
+  const ModelSession none;
+  std::vector<std::string> msgs;
+  DistortionResults r;
+  ASSERT_TRUE(AnalyzeDistortionOf(app.st.mx, 6, none, false, app.dist, Curves(), r, msgs)) << msgs[0];
+  EXPECT_TRUE(msgs.empty());
+  EXPECT_GT(r.gain, 0);
+  std::filesystem::remove(Curves());
+
+  EXPECT_FALSE(AnalyzeDistortionOf(app.st.mx, 6, none, true, app.dist, Curves(), r, msgs));
+  EXPECT_EQ(msgs, std::vector<std::string>{kDistNoModelMessage});
+  EXPECT_TRUE(app.dist.blnError);
+  EXPECT_FALSE(std::filesystem::exists(Curves()));
+  EXPECT_EQ(redraws, 0) << "the engine draws nothing";
 }
 
 TEST_F(Distortion, FamiliesTheAnalysisCannotUseAreRefusedOnce) {

@@ -5,8 +5,8 @@
 
 #include <functional>
 
+#include "model/measured_family.h"
 #include "model/model_fit.h"
-#include "model/model_window_logic.h"
 #include "model/sim_family.h"
 
 namespace kelvaro {

@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <cstdlib>
 
-#include "distortion/distortion_window_logic.h"
 #include "measure/measurement_setup.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "support/anode_family.h"
 #include "support/fakes.h"
 #include "qt_app.h"
+#include "windows/distortion_window_logic.h"
 
 namespace kelvaro::qt {
 namespace {

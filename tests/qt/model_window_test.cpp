@@ -14,12 +14,12 @@
 #include <sstream>
 
 #include "graph/curves.h"
-#include "distortion/distortion_window_logic.h"
 #include "main_window_harness.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
-#include "model/model_window_logic.h"
 #include "qt/qimage_canvas.h"
+#include "windows/distortion_window_logic.h"
+#include "windows/model_window_logic.h"
 
 namespace kelvaro::qt {
 namespace {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "calib/calibration_window_logic.h"
+#include "windows/calibration_window_logic.h"
 
 #include <gtest/gtest.h>
 
 #include "calib/calibration_file.h"
 #include "measure/instrument_link.h"
-#include "windows/startup.h"
 #include "support/fakes.h"
+#include "windows/startup.h"
 
 namespace kelvaro {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving what the program shows into the library and bringing it back:
 // a real sweep and quick test on the simulated instrument.
-#include "library/library_app.h"
+#include "windows/library_app_logic.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,7 @@
 #include "quicktest/quicktest_run.h"
 #include "windows/quicktest_window_logic.h"
 #include "support/sim_app.h"
-#include "windows/library_measurement_window_logic.h"
 #include "windows/setup_file_window_logic.h"
-#include "windows/library_quicktest_window_logic.h"
 
 namespace kelvaro::library {
 namespace {

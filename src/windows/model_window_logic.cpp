@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/model_window_logic.h"
+#include "windows/model_window_logic.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,6 @@
 
 #include "common/number_text.h"
 #include "common/text_file.h"
-#include "measure/measurement_setup.h"
-#include "measure/measurement_types.h"
 #include "model/measured_family.h"
 #include "model/spice_export.h"
 
@@ -51,29 +49,6 @@ std::string Joined(const std::vector<std::string>& lines) {
   return s;
 }
 
-// Keeps a successful fit of the live family in the session.
-void KeepFit(App& app, const MeasuredFamily& fam, const ModelFit& fit) {
-  ModelSession& m = app.model;
-  m.fitted = true;
-  m.fit = fit;
-  m.secondIsGrid = fam.secondIsGrid;
-  m.vaLow = m.vgLow = 1e300;
-  m.vaHigh = m.vgHigh = -1e300;
-  for (const auto& p : fam.points) {
-    m.vaLow = std::min(m.vaLow, p.e.va);
-    m.vaHigh = std::max(m.vaHigh, p.e.va);
-    m.vgLow = std::min(m.vgLow, p.e.vg);
-    m.vgHigh = std::max(m.vgHigh, p.e.vg);
-  }
-  m.vs = fam.points.front().e.vs;
-  m.setupNotes = SetupNotes(app);
-}
-
-void Forget(ModelSession& m) {
-  m.fitted = false;
-  m.fit = ModelFit{};
-}
-
 }  // namespace
 
 void ShowModelWindow(App& app) {
@@ -90,11 +65,17 @@ void ShowModelWindow(App& app) {
     ShowModelResults(app);
   }
   u.window.visible = true;
+  TakeModelSettings(app);
 }
 
 void UnloadModelWindow(App& app) {
   app.ui.frmModel = FrmModelControls{};
+  TakeModelSettings(app);
   Redraw(app);
+}
+
+void TakeModelSettings(App& app) {
+  app.model.showOnPlot = app.ui.frmModel.window.loaded && app.ui.frmModel.chkShowModel.value;
 }
 
 void ShowModelResults(App& app) {
@@ -157,31 +138,15 @@ MeasuredFamily LiveFamily(const App& app) {
 }
 
 bool FitLiveBlock(App& app, TubeLaw law, std::vector<std::string>& messages) {
-  const MeasuredFamily fam = LiveFamily(app);
-  ModelFit fit;
-  app.model.candidates.clear();
-  if (!FitTubeModel(fam, law, fit, messages)) {
-    Forget(app.model);
-    return false;
-  }
-  KeepFit(app, fam, fit);
-  return true;
+  return FitModelFamily(app.model, LiveFamily(app), app.st.meas, law, messages);
 }
 
 bool FitLiveBlockAutomatic(App& app, std::vector<std::string>& messages) {
-  const MeasuredFamily fam = LiveFamily(app);
-  ModelFit fit;
-  std::vector<FitCandidate> candidates;
-  const bool ok = FitBestModel(fam, fit, candidates, messages);
-  if (ok)
-    KeepFit(app, fam, fit);
-  else
-    Forget(app.model);
-  app.model.candidates = candidates;
-  return ok;
+  return FitModelFamilyAutomatic(app.model, LiveFamily(app), app.st.meas, messages);
 }
 
 void CmdFit_Click(App& app) {
+  TakeModelSettings(app);
   std::vector<std::string> messages;
   if (auto law = ChosenLaw(app.ui.frmModel))
     FitLiveBlock(app, *law, messages);
@@ -192,7 +157,10 @@ void CmdFit_Click(App& app) {
   Redraw(app);
 }
 
-void ChkShowModel_Click(App& app) { Redraw(app); }
+void ChkShowModel_Click(App& app) {
+  TakeModelSettings(app);
+  Redraw(app);
+}
 
 void CmdExportSpice_Click(App& app) {
   if (!app.model.fitted) {
@@ -210,59 +178,6 @@ void CmdExportSpice_Click(App& app) {
   const std::string text = SpiceSubcircuit(app.model.fit, app.ui.frmModel.txtSpiceName.text, app.model.setupNotes);
   std::string error;
   if (!WriteFileAtomically(path, text, error)) app.warn("The SPICE model could not be written to " + path + ": " + error);
-}
-
-bool ModelShownOnPlot(const App& app) {
-  return app.model.fitted && app.ui.frmModel.window.loaded && app.ui.frmModel.chkShowModel.value;
-}
-
-void FillModelTraces(App& app, int xcol, double xmin, double xmax) {
-  MeasurementMatrix& t = app.model.traces;
-  const MeasurementMatrix& mx = app.st.mx;
-  t(0, 0) = -1;
-  if (xcol != 4 && xcol != 5 && xcol != 6) return;
-  const double h = (xmax - xmin) / (kModelTracePoints - 1);
-  int out = 0, curves = 0;
-  for (int r = MeasurementMatrix::kLive; r < MeasurementMatrix::kStored && mx.marker(r) >= 1;) {
-    const int first = r;
-    while (r < MeasurementMatrix::kStored && mx.marker(r) == mx.marker(first)) ++r;
-    if (++curves > kModelTraceCurves) break;
-    for (int k = 0; k < kModelTracePoints; ++k) {
-      double v[MeasurementMatrix::kCols];
-      for (int c = 0; c < MeasurementMatrix::kCols; ++c) v[c] = mx(first, c);
-      v[xcol] = xmin + k * h;
-      const Electrodes e = ElectrodesOf(v[4], v[5], v[6], app.model.secondIsGrid);
-      t(out, 0) = curves;
-      for (int c = 1; c < MeasurementMatrix::kCols; ++c) t(out, c) = v[c];
-      t(out, 1) = app.model.fit.anodeCurrent(e);
-      t(out, 7) = 1;
-      ++out;
-    }
-  }
-  t(out, 0) = out == 0 ? -1 : 0;
-}
-
-ModelPlane ModelPlaneOf(const ModelSession& m) {
-  ModelPlane p;
-  p.vaLow = m.vaLow;
-  p.vaHigh = m.vaHigh;
-  p.vgLow = m.vgLow;
-  p.vgHigh = m.vgHigh;
-  p.ia = [fit = m.fit, vs = m.vs](double va, double vg) { return fit.anodeCurrent({va, vs, vg}); };
-  return p;
-}
-
-std::vector<std::string> SetupNotes(const App& app) {
-  const MeasurementSetup& s = app.st.meas;
-  const MeasTypeInfo& t = MeasTypeOf(s.intMeasType);
-  std::vector<std::string> notes;
-  notes.push_back(std::string("Measured as ") + t.caption);
-  notes.push_back(std::string(t.var1) + " from " + FieldText(s.dblVar1Start) + " to " + FieldText(s.dblVar1Stop) +
-                  " in " + FieldText(s.intVar1Nintv) + " steps; " + t.var2 + ": " + Var2Text(s));
-  std::string c = std::string(t.const1) + " = " + FieldText(s.dblConst1);
-  if (t.const2) c += std::string("; ") + t.const2 + " = " + FieldText(s.dblConst2);
-  notes.push_back(c);
-  return notes;
 }
 
 }  // namespace kelvaro

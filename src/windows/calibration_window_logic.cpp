@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "calib/calibration_window_logic.h"
+#include "windows/calibration_window_logic.h"
 
 #include <algorithm>
 #include <array>

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "distortion/distortion_window_logic.h"
+#include "windows/distortion_window_logic.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "common/number_text.h"
-#include "model/model_window_logic.h"
 
 namespace kelvaro {
 namespace {
@@ -182,20 +181,8 @@ void CmdAnalyze_Click(App& app) {
 
 bool AnalyzeDistortion(App& app, DistortionResults& r) {
   std::vector<std::string> messages;
-  bool ok = false;
-  if (!app.ui.frmDist.chkDistModel.value) {
-    ok = RunDistortionAnalysis(app.st.mx, app.st.graph.intXcol, app.dist, app.workPath("curves.txt"), r, messages);
-  } else if (!app.model.fitted) {
-    app.dist.blnError = true;
-    messages.push_back(kDistNoModelMessage);
-  } else {
-    ok = RunDistortionAnalysisOnModel(ModelPlaneOf(app.model), app.dist, app.workPath("curves.txt"), r, messages);
-    const ModelFit& f = app.model.fit;
-    if (ok && f.verdict != FitVerdict::Good)
-      r.warnings.push_back(std::string("The model's verdict is ") + VerdictText(f.verdict) + " (" +
-                           (f.reasons.empty() ? std::string() : f.reasons.front()) +
-                           "): its harmonics are those of the law, not necessarily those of the tube");
-  }
+  const bool ok = AnalyzeDistortionOf(app.st.mx, app.st.graph.intXcol, app.model, app.ui.frmDist.chkDistModel.value,
+                                      app.dist, app.workPath("curves.txt"), r, messages);
   if (ok)
     ShowDistResults(app, r);
   else

@@ -10,7 +10,6 @@
 namespace kelvaro {
 
 inline constexpr const char* kDistXaxisMessage = "The x-axis variable must be Va or Vs";
-inline constexpr const char* kDistNoModelMessage = "No model is fitted: fit one in the Model window first";
 
 // The main window's "Distortion": opens the window when the x-axis variable
 // is Vs or Va (intXcol 5 or 6), otherwise warns. A window opened anew starts

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "common/number_text.h"
-#include "distortion/distortion_window_logic.h"
-#include "model/model_window_logic.h"
 #include "model/sim_family.h"
 #include "support/fakes.h"
+#include "windows/distortion_window_logic.h"
+#include "windows/model_window_logic.h"
 
 namespace kelvaro {
 namespace {

@@ -9,7 +9,7 @@
 #include "common/text_file.h"
 #include "files/file_choice.h"
 #include "files/setup_file.h"
-#include "graph/graph_settings.h"
+#include "shell/graph_fields.h"
 #include "graph/regression.h"
 #include "measure/heater_supply.h"
 #include "measure/measurement_setup.h"

@@ -216,7 +216,7 @@ bool ModelShownOnPlot(const App& app) {
   return app.model.fitted && app.ui.frmModel.window.loaded && app.ui.frmModel.chkShowModel.value;
 }
 
-void FillModelTraces(App& app, int xcol, double xmin, double xmax) {
+void FillModelTraces(MeasurementSession& app, int xcol, double xmin, double xmax) {
   MeasurementMatrix& t = app.model.traces;
   const MeasurementMatrix& mx = app.st.mx;
   t(0, 0) = -1;

@@ -55,7 +55,7 @@ bool ModelShownOnPlot(const App& app);
 // of the X column from xmin to xmax, the other voltages those of the curve's
 // first point. Nothing (an empty block) for an X column the model does not
 // know (the heater).
-void FillModelTraces(App& app, int xcol, double xmin, double xmax);
+void FillModelTraces(MeasurementSession& app, int xcol, double xmin, double xmax);
 
 // The fitted model as the distortion analysis samples it, over the ranges of
 // the family it was fitted to.

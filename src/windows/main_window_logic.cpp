@@ -12,6 +12,7 @@
 #include "library/tube_presets.h"
 #include "measure/tube_guard.h"
 #include "graph/draw_picture.h"
+#include "windows/graph_window_logic.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
 #include "measure/sweep_progress.h"

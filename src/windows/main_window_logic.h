@@ -13,7 +13,7 @@ namespace kelvaro {
 
 // Commit of the numeric boxes (Enter in, or leaving, any of them): reads
 // every box into the state (hidden ones too), then CheckMeasFields,
-// CheckGraphFields and DrawPicture. A box whose text is not a number gets one
+// CheckGraphFields and the redraw. A box whose text is not a number gets one
 // warning naming its quantity and shows the value in use again; nothing else
 // changes on that commit.
 void ProcessFields(App& app);

@@ -9,14 +9,12 @@ namespace {
 
 std::uint32_t Ink(const GraphSettings& g, std::uint32_t colour) { return g.blnColor ? colour : kBlack; }
 
-// A point is drawn only when both values are within the 1 % margins and the
-// instrument did not report compliance for it.
+}  // namespace
+
 bool Drawable(const MeasurementMatrix& mx, int r, int xcol, int ycol, double xmin, double xmax, double ymin,
               double ymax) {
   return blnCheckPoint(mx(r, xcol), xmin, xmax) && blnCheckPoint(mx(r, ycol), ymin, ymax) && mx(r, 7) >= 0;
 }
-
-}  // namespace
 
 std::uint32_t CurveColors(int n) {
   static const std::uint32_t kColors[20] = {kBlack, kRed,  kGreen, kBlue, kCyan, kMagenta, kRed,
@@ -88,13 +86,13 @@ void MyLine(MeasurementSession& app, int x1, int y1, int x2, int y2, int intline
   c->line(x1, y1, x2, y2, Ink(app.st.graph, lngColor), style);
 }
 
-void drawcurve(MeasurementSession& app, int intRow, int intXcol, int intYcol, double dblXmin, double dblXmax, double dblYmin,
-               double dblYmax, int intMarker, int intline, int intGo) {
+void drawcurve(MeasurementSession& app, int intRow, int intXcol, int intYcol, double dblXmin, double dblXmax,
+               double dblYmin, double dblYmax, int intMarker, int intline, int intGo) {
   drawcurve(app, app.st.mx, intRow, intXcol, intYcol, dblXmin, dblXmax, dblYmin, dblYmax, intMarker, intline, intGo);
 }
 
-void drawcurve(MeasurementSession& app, const MeasurementMatrix& mx, int intRow, int intXcol, int intYcol, double dblXmin,
-               double dblXmax, double dblYmin, double dblYmax, int intMarker, int intline, int intGo) {
+void drawcurve(MeasurementSession& app, const MeasurementMatrix& mx, int intRow, int intXcol, int intYcol,
+               double dblXmin, double dblXmax, double dblYmin, double dblYmax, int intMarker, int intline, int intGo) {
   if (intGo <= 0 || !app.sv.canvas) return;
   const int end = BlockEnd(intRow);
   int r = intRow;
@@ -127,8 +125,8 @@ void drawcurve(MeasurementSession& app, const MeasurementMatrix& mx, int intRow,
   }
 }
 
-void drawpoint(MeasurementSession& app, int r, int n, int intXcol, int intYcol, double dblXmin, double dblXmax, double dblYmin,
-               double dblYmax, int intMarker, int intline, int intGo) {
+void drawpoint(MeasurementSession& app, int r, int n, int intXcol, int intYcol, double dblXmin, double dblXmax,
+               double dblYmin, double dblYmax, int intMarker, int intline, int intGo) {
   if (intGo <= 0 || !app.sv.canvas || r < 1) return;
   const MeasurementMatrix& mx = app.st.mx;
   if (!Drawable(mx, r - 1, intXcol, intYcol, dblXmin, dblXmax, dblYmin, dblYmax) ||

@@ -34,18 +34,22 @@ std::uint32_t LoadLineColor(const GraphSettings& g);
 // Font of every plot text unless stated otherwise.
 PlotFont PlotDefaultFont();
 
+// A point is drawn only when both values are within the 1 % margins and the
+// instrument did not report compliance for it.
+bool Drawable(const MeasurementMatrix& mx, int r, int xcol, int ycol, double xmin, double xmax, double ymin,
+              double ymax);
 // Draws the curve set of the block starting at intRow; nothing when intGo <= 0.
-void drawcurve(MeasurementSession& app, int intRow, int intXcol, int intYcol, double dblXmin, double dblXmax, double dblYmin,
-               double dblYmax, int intMarker, int intline, int intGo);
+void drawcurve(MeasurementSession& app, int intRow, int intXcol, int intYcol, double dblXmin, double dblXmax,
+               double dblYmin, double dblYmax, int intMarker, int intline, int intGo);
 // Point r of a curve whose earlier points are drawn already: its marker and
 // the segment from point r - 1, in the colour of curve n, as drawcurve draws
 // them.
-void drawpoint(MeasurementSession& app, int r, int n, int intXcol, int intYcol, double dblXmin, double dblXmax, double dblYmin,
-               double dblYmax, int intMarker, int intline, int intGo);
+void drawpoint(MeasurementSession& app, int r, int n, int intXcol, int intYcol, double dblXmin, double dblXmax,
+               double dblYmin, double dblYmax, int intMarker, int intline, int intGo);
 // The same for a block of another store laid out like the point store (the
 // model's traces).
-void drawcurve(MeasurementSession& app, const MeasurementMatrix& mx, int intRow, int intXcol, int intYcol, double dblXmin,
-               double dblXmax, double dblYmin, double dblYmax, int intMarker, int intline, int intGo);
+void drawcurve(MeasurementSession& app, const MeasurementMatrix& mx, int intRow, int intXcol, int intYcol,
+               double dblXmin, double dblXmax, double dblYmin, double dblYmax, int intMarker, int intline, int intGo);
 // One marker (0 none, 1 open circle, 2 filled circle, 3 rectangle, 4 cross).
 void MyMarker(MeasurementSession& app, int intX, int intY, int intMarker, std::uint32_t lngColor);
 // One segment in a line style (0 none, 1 solid, 2 dots, 3 dash, 4 dash-dot).

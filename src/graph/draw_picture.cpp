@@ -2,6 +2,7 @@
 #include "graph/draw_picture.h"
 
 #include "graph/axes.h"
+#include "graph/curve_labels.h"
 #include "graph/curves.h"
 #include "graph/derived_traces.h"
 #include "graph/overlays.h"
@@ -16,7 +17,8 @@ namespace {
 // list), 3 Copy (Y2 only, done by the caller).
 // Auto scaling of a slope trace passes over the cut-off region and stray
 // points of the fit (AutoScaleSlope).
-void ScaleY(MeasurementSession& app, int mode, int var, int row, int col, int rangeIndex, double& min, double& max, int& major) {
+void ScaleY(MeasurementSession& app, int mode, int var, int row, int col, int rangeIndex, double& min, double& max,
+            int& major) {
   if (mode == 0) {
     if (var == 4 || var == 5)
       AutoScaleSlope(app.st.mx, row, col, max, major);
@@ -206,6 +208,8 @@ void PaintPicture(MeasurementSession& app) {
             g.intY1Var);
   drawcurve(app, y2Row, g.intXcol, y2Col, g.dblXmin, g.dblXmax, g.dblY2min, g.dblY2max, g.intY2Marker, g.intY2Line,
             g.intY2Var);
+  // Each curve's stepping value at its end, with the plot's own palette.
+  DrawCurveLabels(app);
   if (g.context.blnModelShown) DrawModel(app);
   // 17.
   if (app.st.cursor.blnCursor) PlotCursor(app, y1Row, y1Col, y2Row, y2Col);

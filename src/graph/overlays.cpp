@@ -85,7 +85,8 @@ std::string Trimmed(const char* s) {
 
 // "Vg -2 V: Va 244.5 V, Ia 6.60 mA": the curve by its stepping value, then
 // X and the curve's value with their units.
-std::string CursorTip(const MeasurementSession& app, int axisVar, int curve, bool stored, double v, double y, double ySpan) {
+std::string CursorTip(const MeasurementSession& app, int axisVar, int curve, bool stored, double v, double y,
+                      double ySpan) {
   const auto& g = app.st.graph;
   const MeasTypeInfo& t = MeasTypeOf(app.st.meas.intMeasType);
   std::string name;

@@ -55,7 +55,8 @@ inline constexpr const char* kMeasureOverUnsavedCurves =
     "The measured curves have not been saved. Measure new curves anyway? The new sweep takes their place.";
 // The click of cmdMeasStart (the button or F5): a sweep about to start over
 // measured curves not yet saved asks first, as Open Setup does; No starts
-// nothing. Every other click goes straight to CmdMeasStart_Click.
+// nothing. Every other click goes straight to CmdMeasStart_Click. After a
+// sweep the plot is drawn again (with the curves' end labels).
 void CmdMeasStart_Asked(App& app);
 
 // The state part of the main window's status bar: whether the heater is on,

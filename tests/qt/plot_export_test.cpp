@@ -203,7 +203,9 @@ TEST(SweepPicture, PointByPointEndsAsTheFullPicture) {
     // entry) need the whole picture.
     EXPECT_EQ(screen.clears, 2 * fam.curves);
     const QImage incremental = screen.image().copy();
-    t.app.st.intMeasStat = kReady;
+    // The same state drawn in full (after the sweep the curves' labels join
+    // the picture).
+    ForgetPicture(t.app);
     RedrawPlot(t.app);
     EXPECT_EQ(screen.clears, 2 * fam.curves + 1);
     const QImage whole = screen.image();
@@ -220,7 +222,6 @@ TEST(SweepPicture, PointByPointEndsAsTheFullPicture) {
       EXPECT_LE(recoloured, 200);
     }
     // A rescale mid-sweep is a new picture.
-    t.app.st.intMeasStat = kMeasuring;
     mx(rows - 1, 0) = -markers[rows - 1];
     RedrawPlot(t.app);
     t.app.st.graph.dblY1max = 30;

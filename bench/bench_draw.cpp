@@ -10,6 +10,7 @@
 #include "windows/startup.h"
 #include "support/family_fixture.h"
 #include "support/fakes.h"
+#include "windows/graph_window_logic.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ struct Scene {
 void BM_DrawPictureIaIs(benchmark::State& state) {
   Scene s(2, 3);
   for (auto _ : state) {
-    DrawPicture(s.t.app);
+    RedrawPlot(s.t.app);
     benchmark::DoNotOptimize(s.canvas.image().constBits());
   }
 }
@@ -57,7 +58,7 @@ BENCHMARK(BM_DrawPictureIaIs)->Unit(benchmark::kMillisecond)->Repetitions(5)->Re
 void BM_DrawPictureIaFit25(benchmark::State& state) {
   Scene s(3, 25);
   for (auto _ : state) {
-    DrawPicture(s.t.app);
+    RedrawPlot(s.t.app);
     benchmark::DoNotOptimize(s.canvas.image().constBits());
   }
   if (s.t.app.st.mx(2000, 0) != 1) state.SkipWithError("the fit did not run");

@@ -15,6 +15,7 @@
 #include "support/family_fixture.h"
 #include "support/fakes.h"
 #include "windows/startup.h"
+#include "windows/graph_window_logic.h"
 
 #ifdef KELVARO_HAVE_QCUSTOMPLOT
 #include <qcustomplot.h>
@@ -47,7 +48,7 @@ struct Scene {
 void BM_FullRedraw(benchmark::State& state) {
   Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) / 10.0);
   for (auto _ : state) {
-    DrawPicture(s.t.app);
+    RedrawPlot(s.t.app);
     benchmark::DoNotOptimize(s.canvas.image().constBits());
   }
 }
@@ -69,11 +70,11 @@ void BM_SweepPointAt1000(benchmark::State& state) {
   const double last = mx(999, 0);
   mx(999, 0) = -last;
   app.st.intMeasStat = kMeasuring;
-  DrawPicture(app);
+  RedrawPlot(app);
   mx(999, 0) = last;
   for (auto _ : state) {
     app.picture.liveRows = 999;  // the point is new again
-    DrawPicture(app);
+    RedrawPlot(app);
     benchmark::DoNotOptimize(s.canvas.image().constBits());
   }
   if (app.picture.liveRows != 1000) state.SkipWithError("the point was not drawn on its own");

@@ -20,6 +20,7 @@
 #include "support/sim_app.h"
 #include "windows/main_window_logic.h"
 #include "windows/startup.h"
+#include "windows/graph_window_logic.h"
 
 namespace fs = std::filesystem;
 using namespace kelvaro;

@@ -31,7 +31,7 @@ double TickValue(double lo, double hi, int intervals, int i) {
 // Ticks, tick labels and axis names keep their distance from the frame in
 // pixels on a picture of any size: their offsets are the ones of the
 // default size, scaled as the markers are.
-void Xaxis(App& app, const std::string& strXname, double dblXmin, double dblXmax, int intXmajor) {
+void Xaxis(MeasurementSession& app, const std::string& strXname, double dblXmin, double dblXmax, int intXmajor) {
   PlotCanvas* c = app.sv.canvas;
   if (!c) return;
   const PlotCanvas::FigureScale k = c->figureScale();
@@ -49,7 +49,7 @@ void Xaxis(App& app, const std::string& strXname, double dblXmin, double dblXmax
   }
 }
 
-void Yaxis(App& app, const std::string& strYname, double dblYmin, double dblYmax, int intYmajor,
+void Yaxis(MeasurementSession& app, const std::string& strYname, double dblYmin, double dblYmax, int intYmajor,
            const std::string& strlorr, int intGo) {
   PlotCanvas* c = app.sv.canvas;
   if (!c || intGo <= 0) return;
@@ -74,11 +74,11 @@ void Yaxis(App& app, const std::string& strYname, double dblYmin, double dblYmax
   }
 }
 
-void DrawGrid(App& app) {
+void DrawGrid(MeasurementSession& app) {
   PlotCanvas* c = app.sv.canvas;
   const auto& g = app.st.graph;
   if (!c || !g.blnGrid) return;
-  std::uint32_t col = GridColor(app);
+  std::uint32_t col = GridColor(g);
   for (int i = 1; i <= g.intXmajor - 1; ++i) {
     double x = 1000.0 / g.intXmajor * i;
     c->line(x, 0, x, 1000, col, LineStyle::Solid);
@@ -89,13 +89,13 @@ void DrawGrid(App& app) {
   }
 }
 
-void Logo(App& app) {
+void Logo(MeasurementSession& app) {
   if (!app.sv.canvas) return;
   app.sv.canvas->text(640, 1130, "Kelvaro V6.1", PlotFont{"Comic Sans Ms", 12, false},
                       app.st.graph.blnColor ? kBlue : kBlack);
 }
 
-void DrawCompliance(App& app) {
+void DrawCompliance(MeasurementSession& app) {
   if (!app.sv.canvas || !app.st.blnCompliance) return;
   PlotFont font = PlotDefaultFont();
   font.size = 12;
@@ -116,7 +116,7 @@ std::string ElidedToWidth(PlotCanvas& canvas, const std::string& s, const PlotFo
   return "...";
 }
 
-void DrawTitle(App& app) {
+void DrawTitle(MeasurementSession& app) {
   if (!app.sv.canvas) return;
   const auto& g = app.st.graph;
   // A long title is cut short within the plot: at the top it ends before

@@ -4,21 +4,21 @@
 #pragma once
 #include <string>
 
-#include "shell/app.h"
+#include "shell/measurement_session.h"
 
 namespace kelvaro {
 
 // Tick i of `intervals` between lo and hi, as its label prints it: without
 // the rounding noise of the sum in its last digits.
 double TickValue(double lo, double hi, int intervals, int i);
-void Xaxis(App& app, const std::string& strXname, double dblXmin, double dblXmax, int intXmajor);
+void Xaxis(MeasurementSession& app, const std::string& strXname, double dblXmin, double dblXmax, int intXmajor);
 // strlorr is "left" or "right"; nothing is drawn when intGo <= 0.
-void Yaxis(App& app, const std::string& strYname, double dblYmin, double dblYmax, int intYmajor,
+void Yaxis(MeasurementSession& app, const std::string& strYname, double dblYmin, double dblYmax, int intYmajor,
            const std::string& strlorr, int intGo);
-void DrawGrid(App& app);
-void Logo(App& app);
-void DrawCompliance(App& app);
-void DrawTitle(App& app);
+void DrawGrid(MeasurementSession& app);
+void Logo(MeasurementSession& app);
+void DrawCompliance(MeasurementSession& app);
+void DrawTitle(MeasurementSession& app);
 // `s` as it fits into `width` x units on `canvas`: whole, or cut short at a
 // character boundary and ended by "..." (whole where the canvas cannot
 // measure text).

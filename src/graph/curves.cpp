@@ -7,16 +7,14 @@
 namespace kelvaro {
 namespace {
 
-std::uint32_t Ink(const App& app, std::uint32_t colour) { return app.st.graph.blnColor ? colour : kBlack; }
+std::uint32_t Ink(const GraphSettings& g, std::uint32_t colour) { return g.blnColor ? colour : kBlack; }
 
-// A point is drawn only when both values are within the 1 % margins and the
-// instrument did not report compliance for it.
+}  // namespace
+
 bool Drawable(const MeasurementMatrix& mx, int r, int xcol, int ycol, double xmin, double xmax, double ymin,
               double ymax) {
   return blnCheckPoint(mx(r, xcol), xmin, xmax) && blnCheckPoint(mx(r, ycol), ymin, ymax) && mx(r, 7) >= 0;
 }
-
-}  // namespace
 
 std::uint32_t CurveColors(int n) {
   static const std::uint32_t kColors[20] = {kBlack, kRed,  kGreen, kBlue, kCyan, kMagenta, kRed,
@@ -32,28 +30,28 @@ std::uint32_t CurveColorsClear(int n) {
   return kColors[(n - 1) % 5];
 }
 
-std::uint32_t CurveColor(const App& app, int n) {
-  return app.st.graph.blnClassicColors ? CurveColors(n) : CurveColorsClear(n);
+std::uint32_t CurveColor(const GraphSettings& g, int n) {
+  return g.blnClassicColors ? CurveColors(n) : CurveColorsClear(n);
 }
 
-int CurveMarker(const App& app, int intMarker, int n) {
-  if (app.st.graph.blnClassicColors || intMarker < 1 || intMarker > 4 || n < 1) return intMarker;
+int CurveMarker(const GraphSettings& g, int intMarker, int n) {
+  if (g.blnClassicColors || intMarker < 1 || intMarker > 4 || n < 1) return intMarker;
   return (intMarker - 1 + (n - 1)) % 4 + 1;
 }
 
-std::uint32_t GridColor(const App& app) {
-  if (!app.st.graph.blnClassicColors) return 0xC8C8C8;
-  return app.st.graph.blnColor ? kGreen : kBlack;
+std::uint32_t GridColor(const GraphSettings& g) {
+  if (!g.blnClassicColors) return 0xC8C8C8;
+  return g.blnColor ? kGreen : kBlack;
 }
 
-std::uint32_t LoadLineColor(const App& app) { return app.st.graph.blnClassicColors ? kGreen : 0x2E7D32; }
+std::uint32_t LoadLineColor(const GraphSettings& g) { return g.blnClassicColors ? kGreen : 0x2E7D32; }
 
 PlotFont PlotDefaultFont() { return PlotFont{"MS Sans Serif", 8.25, false}; }
 
-void MyMarker(App& app, int intX, int intY, int intMarker, std::uint32_t lngColor) {
+void MyMarker(MeasurementSession& app, int intX, int intY, int intMarker, std::uint32_t lngColor) {
   PlotCanvas* c = app.sv.canvas;
   if (!c) return;
-  std::uint32_t col = Ink(app, lngColor);
+  std::uint32_t col = Ink(app.st.graph, lngColor);
   double x = intX, y = intY;
   const PlotCanvas::FigureScale k = c->figureScale();
   const double w = 7 * k.x, h = 10 * k.y;
@@ -74,7 +72,7 @@ void MyMarker(App& app, int intX, int intY, int intMarker, std::uint32_t lngColo
   }
 }
 
-void MyLine(App& app, int x1, int y1, int x2, int y2, int intline, std::uint32_t lngColor) {
+void MyLine(MeasurementSession& app, int x1, int y1, int x2, int y2, int intline, std::uint32_t lngColor) {
   PlotCanvas* c = app.sv.canvas;
   if (!c) return;
   LineStyle style;
@@ -85,16 +83,16 @@ void MyLine(App& app, int x1, int y1, int x2, int y2, int intline, std::uint32_t
     case 4: style = LineStyle::DashDot; break;
     default: return;
   }
-  c->line(x1, y1, x2, y2, Ink(app, lngColor), style);
+  c->line(x1, y1, x2, y2, Ink(app.st.graph, lngColor), style);
 }
 
-void drawcurve(App& app, int intRow, int intXcol, int intYcol, double dblXmin, double dblXmax, double dblYmin,
-               double dblYmax, int intMarker, int intline, int intGo) {
+void drawcurve(MeasurementSession& app, int intRow, int intXcol, int intYcol, double dblXmin, double dblXmax,
+               double dblYmin, double dblYmax, int intMarker, int intline, int intGo) {
   drawcurve(app, app.st.mx, intRow, intXcol, intYcol, dblXmin, dblXmax, dblYmin, dblYmax, intMarker, intline, intGo);
 }
 
-void drawcurve(App& app, const MeasurementMatrix& mx, int intRow, int intXcol, int intYcol, double dblXmin,
-               double dblXmax, double dblYmin, double dblYmax, int intMarker, int intline, int intGo) {
+void drawcurve(MeasurementSession& app, const MeasurementMatrix& mx, int intRow, int intXcol, int intYcol,
+               double dblXmin, double dblXmax, double dblYmin, double dblYmax, int intMarker, int intline, int intGo) {
   if (intGo <= 0 || !app.sv.canvas) return;
   const int end = BlockEnd(intRow);
   int r = intRow;
@@ -103,8 +101,8 @@ void drawcurve(App& app, const MeasurementMatrix& mx, int intRow, int intXcol, i
   // as the predecessor of point r + 1.
   while (r < end && mx.marker(r) >= 1) {
     ++n;
-    const std::uint32_t colour = CurveColor(app, n);
-    const int marker = CurveMarker(app, intMarker, n);
+    const std::uint32_t colour = CurveColor(app.st.graph, n);
+    const int marker = CurveMarker(app.st.graph, intMarker, n);
     bool prevOk = Drawable(mx, r, intXcol, intYcol, dblXmin, dblXmax, dblYmin, dblYmax);
     int px = intScale(mx(r, intXcol), dblXmin, dblXmax);
     int py = intScale(mx(r, intYcol), dblYmin, dblYmax);
@@ -127,30 +125,30 @@ void drawcurve(App& app, const MeasurementMatrix& mx, int intRow, int intXcol, i
   }
 }
 
-void drawpoint(App& app, int r, int n, int intXcol, int intYcol, double dblXmin, double dblXmax, double dblYmin,
-               double dblYmax, int intMarker, int intline, int intGo) {
+void drawpoint(MeasurementSession& app, int r, int n, int intXcol, int intYcol, double dblXmin, double dblXmax,
+               double dblYmin, double dblYmax, int intMarker, int intline, int intGo) {
   if (intGo <= 0 || !app.sv.canvas || r < 1) return;
   const MeasurementMatrix& mx = app.st.mx;
   if (!Drawable(mx, r - 1, intXcol, intYcol, dblXmin, dblXmax, dblYmin, dblYmax) ||
       !Drawable(mx, r, intXcol, intYcol, dblXmin, dblXmax, dblYmin, dblYmax))
     return;
-  const std::uint32_t colour = CurveColor(app, n);
+  const std::uint32_t colour = CurveColor(app.st.graph, n);
   MyMarker(app, intScale(mx(r, intXcol), dblXmin, dblXmax), intScale(mx(r, intYcol), dblYmin, dblYmax),
-           CurveMarker(app, intMarker, n), colour);
+           CurveMarker(app.st.graph, intMarker, n), colour);
   MyLine(app, intScale(mx(r - 1, intXcol), dblXmin, dblXmax), intScale(mx(r - 1, intYcol), dblYmin, dblYmax),
          intScale(mx(r, intXcol), dblXmin, dblXmax), intScale(mx(r, intYcol), dblYmin, dblYmax), intline, colour);
 }
 
-void DrawLegend(App& app) {
+void DrawLegend(MeasurementSession& app) {
   PlotCanvas* c = app.sv.canvas;
   if (!c) return;
-  const auto& f = app.ui.Form1;
+  const PlotContext& p = app.st.graph.context;
   const PlotFont font = PlotDefaultFont();
-  if (f.lblNameConst2.visible) {
-    c->text(1175, 1000, f.lblNameConst1.caption + " =", font, kBlack);
+  if (p.blnConst2Shown) {
+    c->text(1175, 1000, p.strConst1Name + " =", font, kBlack);
     c->text(1175, 930, PrintText(Decimals(app.st.meas.dblConst1, 2)), font, kBlack);
   }
-  c->text(1175, 830, f.lblNameVar2.caption, font, kBlack);
+  c->text(1175, 830, p.strVar2Name, font, kBlack);
   const MeasurementMatrix& mx = app.st.mx;
   const int end = BlockEnd(MeasurementMatrix::kLive);
   const int values = static_cast<int>(app.st.meas.dblVar2.size());
@@ -168,7 +166,7 @@ void DrawLegend(App& app) {
     const int own = mx.marker(first);
     if (r - first >= 2 && own <= values) {
       c->text(1175, 820 - 60 * n, PrintText(Decimals(app.st.meas.dblVar2[own - 1], 2)), font,
-              Ink(app, CurveColor(app, n)));
+              Ink(app.st.graph, CurveColor(app.st.graph, n)));
     }
   }
 }

@@ -10,7 +10,7 @@ namespace kelvaro {
 
 int DerivedReciprocalColumn(int intXcol) { return intXcol == 3 ? 4 : 3; }
 
-bool FitCurves(App& app, int intRow, int intDegree, double dblXmin, double dblXmax) {
+bool FitCurves(MeasurementSession& app, int intRow, int intDegree, double dblXmin, double dblXmax) {
   auto& mx = app.st.mx;
   const int xcol = app.st.graph.intXcol;
   const int recipCol = DerivedReciprocalColumn(xcol);
@@ -58,17 +58,6 @@ bool FitCurves(App& app, int intRow, int intDegree, double dblXmin, double dblXm
   }
   mx(g, 0) = -1;
   return true;
-}
-
-void CmdStore_Click(App& app) {
-  auto& mx = app.st.mx;
-  for (int i = 0; i < MeasurementMatrix::kStored; ++i)
-    for (int j = 0; j <= 6; ++j) mx(MeasurementMatrix::kStored + i, j) = mx(i, j);
-}
-
-void CmdClear_Click(App& app) {
-  app.st.mx(MeasurementMatrix::kLive, 0) = -1;
-  Redraw(app);
 }
 
 }  // namespace kelvaro

@@ -2,7 +2,7 @@
 // The fitted and derivative traces (derived block, rows 2000..3000) and the
 // stored copy of a measurement (rows 1000..1999).
 #pragma once
-#include "shell/app.h"
+#include "shell/measurement_session.h"
 
 namespace kelvaro {
 
@@ -18,11 +18,6 @@ int DerivedReciprocalColumn(int intXcol);
 // Fits every curve of the block starting at intRow (Ia against the X column)
 // and writes 100 rows per curve over dblXmin .. dblXmax - step. False (and an
 // empty derived block) when the degree is outside 0..25.
-bool FitCurves(App& app, int intRow, int intDegree, double dblXmin, double dblXmax);
-
-// "Store": copies rows 0..999, columns 0..6, into rows 1000..1999. No redraw.
-void CmdStore_Click(App& app);
-// "Clear": empties the measured block and redraws.
-void CmdClear_Click(App& app);
+bool FitCurves(MeasurementSession& app, int intRow, int intDegree, double dblXmin, double dblXmax);
 
 }  // namespace kelvaro

@@ -2,6 +2,7 @@
 #include "graph/draw_picture.h"
 
 #include "graph/axes.h"
+#include "graph/curve_labels.h"
 #include "graph/curves.h"
 #include "graph/derived_traces.h"
 #include "graph/overlays.h"
@@ -12,16 +13,12 @@
 namespace kelvaro {
 namespace {
 
-void EnableAxis(bool on, Label& unit, const YVariable& var, std::initializer_list<Control*> controls) {
-  for (Control* c : controls) c->enabled = on;
-  unit.caption = on ? var.unit : "";
-}
-
 // Y scaling of one axis: 0 Auto, 1 Manual, 2 Track (by the current range
 // list), 3 Copy (Y2 only, done by the caller).
 // Auto scaling of a slope trace passes over the cut-off region and stray
 // points of the fit (AutoScaleSlope).
-void ScaleY(App& app, int mode, int var, int row, int col, int rangeIndex, double& min, double& max, int& major) {
+void ScaleY(MeasurementSession& app, int mode, int var, int row, int col, int rangeIndex, double& min, double& max,
+            int& major) {
   if (mode == 0) {
     if (var == 4 || var == 5)
       AutoScaleSlope(app.st.mx, row, col, max, major);
@@ -53,24 +50,19 @@ bool SweepsVaOrVs(int intMeasType) {
 }
 
 // The picture as it would be drawn now, but for the live block's points.
-PictureMemo PictureNow(const App& app) {
-  const auto& f = app.ui.Form1;
+PictureMemo PictureNow(const MeasurementSession& app) {
   PictureMemo m;
   m.valid = true;
   m.canvas = app.sv.canvas;
   m.graph = app.st.graph;
   m.dist = app.dist;
-  m.distShown = app.ui.frmDist.window.loaded;
   m.compliance = app.st.blnCompliance;
-  m.const2Shown = f.lblNameConst2.visible;
-  m.const1Name = f.lblNameConst1.caption;
-  m.var2Name = f.lblNameVar2.caption;
   m.const1 = app.st.meas.dblConst1;
   m.var2 = app.st.meas.dblVar2;
   return m;
 }
 
-void RememberPicture(App& app) {
+void RememberPicture(MeasurementSession& app) {
   PictureMemo m = PictureNow(app);
   const auto& mx = app.st.mx;
   const int end = MeasurementMatrix::kStored;
@@ -86,12 +78,12 @@ void RememberPicture(App& app) {
 // During a sweep the picture only gains the point just measured: when that
 // is all that changed (no new curve, no new legend entry, no rescale, no
 // other setting), only that point is drawn onto the kept picture.
-bool DrawNewPointOnly(App& app) {
+bool DrawNewPointOnly(MeasurementSession& app) {
   auto& memo = app.picture;
   const auto& st = app.st;
   // The cursor read-out and a model's traces follow the measured curves.
   if (st.intMeasStat != kMeasuring || !memo.valid || st.cursor.blnCursor || !app.sv.canvas ||
-      ModelShownOnPlot(app.model))
+      st.graph.context.blnModelShown)
     return false;
   const int r = memo.liveRows;
   const auto& mx = st.mx;
@@ -122,7 +114,7 @@ bool DrawNewPointOnly(App& app) {
 // The fitted model's anode current along the measured curves, dashed in the
 // curves' colours, on the axis that shows the anode current, with its entry
 // under the legend.
-void DrawModel(App& app) {
+void DrawModel(MeasurementSession& app) {
   const auto& g = app.st.graph;
   auto anode = [](int v) { return v == 1 || v == 3 || v == 6; };  // Ia, Ia fit, stored Ia
   const int axis = anode(g.intY1Var) ? 1 : anode(g.intY2Var) ? 2 : 0;
@@ -139,23 +131,16 @@ void DrawModel(App& app) {
 
 }  // namespace
 
-void ForgetPicture(App& app) { app.picture.valid = false; }
+void ForgetPicture(MeasurementSession& app) { app.picture.valid = false; }
 
-void DrawPicture(App& app) {
+void DrawPicture(MeasurementSession& app) {
   auto& st = app.st;
   auto& g = st.graph;
-  auto& f = app.ui.Form1;
   // 1.
   if (!st.blnFormReady) return;
-  f.window.visible = true;
-  ReadGraphControls(app);
   // 2.
   const YVariable& y1 = YVariableOf(g.intY1Var);
   const YVariable& y2 = YVariableOf(g.intY2Var);
-  EnableAxis(g.intY1Var != 0, f.lblY1Unit, y1,
-             {&f.cboY1Marker, &f.cboY1Line, &f.cboY1Scale, &f.txtY1min, &f.txtY1max, &f.txtY1major});
-  EnableAxis(g.intY2Var != 0, f.lblY2Unit, y2,
-             {&f.cboY2Marker, &f.cboY2Line, &f.cboY2Scale, &f.txtY2min, &f.txtY2max, &f.txtY2major});
   const int y1Row = y1.blockRow, y1Col = YColumn(g.intY1Var, g.intXcol);
   const int y2Row = y2.blockRow, y2Col = YColumn(g.intY2Var, g.intXcol);
   // 3. The fit runs over the X range in use before Track moves it.
@@ -170,25 +155,23 @@ void DrawPicture(App& app) {
     if (g.dblXmin < 2.1 && SweepsVaOrVs(st.meas.intMeasType)) g.dblXmin = 0;
     g.dblXmax = st.meas.dblVar1Stop;
     GetXmajor(g.dblXmin, g.dblXmax, g.intXmajor);
-    UpdateGraphFields(app);
   }
   // 5. and 6.
-  ScaleY(app, g.intY1Scale, g.intY1Var, y1Row, y1Col, f.cboIaRange.listIndex, g.dblY1min, g.dblY1max, g.intY1major);
+  ScaleY(app, g.intY1Scale, g.intY1Var, y1Row, y1Col, g.context.intIaRange, g.dblY1min, g.dblY1max, g.intY1major);
   if (g.intY2Scale == 3) {
     g.dblY2min = g.dblY1min;
     g.dblY2max = g.dblY1max;
     g.intY2major = g.intY1major;
   } else {
-    ScaleY(app, g.intY2Scale, g.intY2Var, y2Row, y2Col, f.cboIsRange.listIndex, g.dblY2min, g.dblY2max, g.intY2major);
+    ScaleY(app, g.intY2Scale, g.intY2Var, y2Row, y2Col, g.context.intIsRange, g.dblY2min, g.dblY2max, g.intY2major);
   }
   // 7.
-  UpdateGraphFields(app);
   if (DrawNewPointOnly(app)) return;
   PaintPicture(app);
   RememberPicture(app);
 }
 
-void PaintPicture(App& app) {
+void PaintPicture(MeasurementSession& app) {
   auto& g = app.st.graph;
   PlotCanvas* c = app.sv.canvas;
   if (!c) return;
@@ -225,7 +208,9 @@ void PaintPicture(App& app) {
             g.intY1Var);
   drawcurve(app, y2Row, g.intXcol, y2Col, g.dblXmin, g.dblXmax, g.dblY2min, g.dblY2max, g.intY2Marker, g.intY2Line,
             g.intY2Var);
-  if (ModelShownOnPlot(app.model)) DrawModel(app);
+  // Each curve's stepping value at its end, with the plot's own palette.
+  DrawCurveLabels(app);
+  if (g.context.blnModelShown) DrawModel(app);
   // 17.
   if (app.st.cursor.blnCursor) PlotCursor(app, y1Row, y1Col, y2Row, y2Col);
 }

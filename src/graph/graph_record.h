@@ -7,6 +7,22 @@ namespace kelvaro {
 
 enum TitlePos : int { kTitleOff = 0, kTitleGraph = 1, kTitleTop = 2 };
 
+// What the plot shows of the rest of the program as the windows show it:
+// the names of the variables, the current ranges chosen, the Pmax box as
+// typed and the windows whose traces it draws. The windows layer copies it
+// from their controls before each redraw (TakePlotContext).
+struct PlotContext {
+  std::string strMeasType;                 // the text of the measurement type list
+  std::string strVar2Name, strConst1Name;  // the stepping and first constant variables' labels
+  bool blnConst2Shown = false;             // a second constant is in use: the legend names the first
+  std::string strPmax = "0";               // the Pmax box, printed as typed beside its hyperbola
+  int intIaRange = -1, intIsRange = -1;    // positions in the current range lists (Track scaling)
+  bool blnDistShown = false;               // the distortion window is loaded: its load line is drawn
+  bool blnModelShown = false;              // the fitted model's currents are drawn
+
+  bool operator==(const PlotContext&) const = default;
+};
+
 // Plot settings. The members that mirror a list, check box or option button
 // (intY1Var .. dblPmax) are read from their controls at every redraw
 // (ReadGraphControls); the axis values are the settings themselves.
@@ -38,6 +54,7 @@ struct GraphSettings {
   // The classic colours of earlier versions, instead of the plot's own palette
   // (View > Classic colours; not kept in the set-up file).
   bool blnClassicColors = false;
+  PlotContext context;
 
   bool operator==(const GraphSettings&) const = default;
 };

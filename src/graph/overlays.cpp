@@ -15,13 +15,13 @@
 
 namespace kelvaro {
 namespace {
-std::uint32_t Ink(const App& app, std::uint32_t colour) { return app.st.graph.blnColor ? colour : kBlack; }
+std::uint32_t Ink(const GraphSettings& g, std::uint32_t colour) { return g.blnColor ? colour : kBlack; }
 }  // namespace
 
-void PlotPmax(App& app, double dblXmin, double dblXmax, double dblYmin, double dblYmax) {
+void PlotPmax(MeasurementSession& app, double dblXmin, double dblXmax, double dblYmin, double dblYmax) {
   PlotCanvas* c = app.sv.canvas;
   if (!c) return;
-  const std::uint32_t colour = Ink(app, kRed);
+  const std::uint32_t colour = Ink(app.st.graph, kRed);
   const double p = app.st.graph.dblPmax * 1000;
   if (!(p > 0.000001)) return;
   double x = dblXmin + 0.001;
@@ -36,12 +36,12 @@ void PlotPmax(App& app, double dblXmin, double dblXmax, double dblYmin, double d
   }
   const PlotFont font = PlotDefaultFont();
   c->text(1150, 180, "Pmax (W):", font, colour);
-  c->text(1150, 120, app.ui.Form1.txtPmax.text, font, colour);
+  c->text(1150, 120, app.st.graph.context.strPmax, font, colour);
 }
 
-void PlotRload2(App& app, double dblXmin, double dblXmax, double dblYmin, double dblYmax) {
+void PlotRload2(MeasurementSession& app, double dblXmin, double dblXmax, double dblYmin, double dblYmax) {
   PlotCanvas* c = app.sv.canvas;
-  if (!c || !app.ui.frmDist.window.loaded) return;
+  if (!c || !app.st.graph.context.blnDistShown) return;
   const auto& d = app.dist;
   auto current = [&](double x) { return (d.dblDistVsupply - x) / d.dblDistRload; };
   const double h = (dblXmax - dblXmin) / 100;
@@ -50,15 +50,16 @@ void PlotRload2(App& app, double dblXmin, double dblXmax, double dblYmin, double
     double i1 = current(x);
     if (dblYmin < i1 && i1 < dblYmax) {
       bool swing = d.dblDistVaMin <= x && x <= d.dblDistVaMax && !d.blnError;
-      std::uint32_t colour = swing ? kBlack : Ink(app, LoadLineColor(app));
+      std::uint32_t colour = swing ? kBlack : Ink(app.st.graph, LoadLineColor(app.st.graph));
       MyLine(app, intScale(x, dblXmin, dblXmax), intScale(i1, dblYmin, dblYmax), intScale(x + h, dblXmin, dblXmax),
              intScale(current(x + h), dblYmin, dblYmax), 1, colour);
     }
     x += h;
   }
   const PlotFont font = PlotDefaultFont();
-  c->text(1150, 40, "Rload (k):", font, Ink(app, LoadLineColor(app)));
-  c->text(1150, -20, PrintText(d.dblDistRload), font, Ink(app, LoadLineColor(app)));
+  const std::uint32_t ink = Ink(app.st.graph, LoadLineColor(app.st.graph));
+  c->text(1150, 40, "Rload (k):", font, ink);
+  c->text(1150, -20, PrintText(d.dblDistRload), font, ink);
 }
 
 namespace {
@@ -84,7 +85,8 @@ std::string Trimmed(const char* s) {
 
 // "Vg -2 V: Va 244.5 V, Ia 6.60 mA": the curve by its stepping value, then
 // X and the curve's value with their units.
-std::string CursorTip(const App& app, int axisVar, int curve, bool stored, double v, double y, double ySpan) {
+std::string CursorTip(const MeasurementSession& app, int axisVar, int curve, bool stored, double v, double y,
+                      double ySpan) {
   const auto& g = app.st.graph;
   const MeasTypeInfo& t = MeasTypeOf(app.st.meas.intMeasType);
   std::string name;
@@ -105,7 +107,7 @@ int PlotUnits(double v) { return static_cast<int>(RoundToInt(std::clamp(v, -1e6,
 
 }  // namespace
 
-void PlotCursor(App& app, int intY1Row, int intY1Col, int intY2Row, int intY2Col) {
+void PlotCursor(MeasurementSession& app, int intY1Row, int intY1Col, int intY2Row, int intY2Col) {
   PlotCanvas* c = app.sv.canvas;
   if (!c) return;
   const auto& g = app.st.graph;
@@ -162,7 +164,7 @@ void PlotCursor(App& app, int intY1Row, int intY1Col, int intY2Row, int intY2Col
   if (cur.intCursorX < 0 || cur.intCursorX > 1000 || bestH < 0 || bestH > 1000) return;
   const Axis& a = axes[bestAxis];
   // Red, apart from the green grid it stands on.
-  c->circle(cur.intCursorX, bestH, 8, kBlack, Ink(app, kRed));
+  c->circle(cur.intCursorX, bestH, 8, kBlack, Ink(app.st.graph, kRed));
   MyLine(app, cur.intCursorX, 0, cur.intCursorX, 1000, 2, kRed);
   const PlotFont font = PlotDefaultFont();
   c->text(950, -125, "X= " + PrintText(Decimals(v, 1)) + a.name + PrintText(Decimals(bestY, 1)), font, kBlack);

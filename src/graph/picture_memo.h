@@ -4,7 +4,6 @@
 // else it shows must be as it was.
 #pragma once
 #include <array>
-#include <string>
 
 #include "distortion/distortion_settings.h"
 #include "graph/graph_record.h"
@@ -16,10 +15,7 @@ struct PictureMemo {
   const void* canvas = nullptr;
   GraphSettings graph;
   DistortionSettings dist;
-  bool distShown = false;
   bool compliance = false;
-  bool const2Shown = false;
-  std::string const1Name, var2Name;
   double const1 = 0;
   std::array<double, 21> var2{};
   int liveRows = 0;  // measured rows of the live block in the picture

@@ -30,7 +30,7 @@ std::string Range(double a, double b) { return "from " + FieldText(a) + " to " +
 
 }  // namespace
 
-CurveTable CurvesAsTable(const App& app) {
+CurveTable CurvesAsTable(const MeasurementSession& app) {
   const GraphSettings& g = app.st.graph;
   const MeasurementMatrix& mx = app.st.mx;
   CurveTable t;
@@ -40,7 +40,7 @@ CurveTable CurvesAsTable(const App& app) {
   if (g.intY1Var != 0) t.y1Title = y1.title;
   if (g.intY2Var != 0) t.y2Title = y2.title;
   const int c1 = YColumn(g.intY1Var, g.intXcol), c2 = YColumn(g.intY2Var, g.intXcol);
-  const std::string var2 = Trimmed(app.ui.Form1.lblNameVar2.caption);
+  const std::string var2 = Trimmed(g.context.strVar2Name);
   const int values = static_cast<int>(app.st.meas.intVar2Count);
   const int first = MeasurementMatrix::kLive;
   for (int r = first; r < first + 1000 && mx.marker(r) >= 1; ++r) {
@@ -79,9 +79,9 @@ std::string CurveTableText(const CurveTable& t) {
   return out;
 }
 
-std::string PlotDescription(const App& app) {
+std::string PlotDescription(const MeasurementSession& app) {
   const GraphSettings& g = app.st.graph;
-  std::string d = "Plot of " + Trimmed(app.ui.Form1.cboMeasType.text());
+  std::string d = "Plot of " + Trimmed(g.context.strMeasType);
   if (d == "Plot of ") d = "Plot";
   d += ". X axis: " + g.strXname + " " + Range(g.dblXmin, g.dblXmax) + ".";
   if (g.intY1Var != 0) d += " Y1 axis: " + std::string(YVariableOf(g.intY1Var).title) + " " + Range(g.dblY1min, g.dblY1max) + ".";
@@ -93,7 +93,7 @@ std::string PlotDescription(const App& app) {
   } else {
     d += " " + std::to_string(curves) + (curves == 1 ? " curve, " : " curves, ") + std::to_string(points) +
          (points == 1 ? " point" : " points");
-    const std::string var2 = Trimmed(app.ui.Form1.lblNameVar2.caption);
+    const std::string var2 = Trimmed(g.context.strVar2Name);
     const int values = std::min<int>(curves, app.st.meas.intVar2Count);
     if (values > 0 && !var2.empty()) {
       d += " (" + var2;

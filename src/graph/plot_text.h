@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
+#include "shell/measurement_session.h"
 
 namespace kelvaro {
 
@@ -22,12 +22,12 @@ struct CurveTable {
   int curves = 0;
 };
 
-CurveTable CurvesAsTable(const App& app);
+CurveTable CurvesAsTable(const MeasurementSession& app);
 // The table as tab-separated text with a heading line, numbers in the field
 // form (full precision), for the clipboard and spreadsheets.
 std::string CurveTableText(const CurveTable& t);
 // One paragraph: measurement type, axes and their ranges, curves and points,
 // what is stored.
-std::string PlotDescription(const App& app);
+std::string PlotDescription(const MeasurementSession& app);
 
 }  // namespace kelvaro

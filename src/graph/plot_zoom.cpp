@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "graph/graph_settings.h"
-
 namespace kelvaro {
 namespace {
 
@@ -88,14 +86,10 @@ struct NiceAxes {
   NiceAxis x, y1, y2;
 };
 
-// Applies new ranges with every axis Manual, through the controls so the next
-// redraw reads them back.
-void Apply(App& app, PlotZoom& zoom, const PlotRanges& r, const int majors[3]) {
-  auto& g = app.st.graph;
+// Applies new ranges with every axis Manual.
+void Apply(GraphSettings& g, PlotZoom& zoom, const PlotRanges& r, const int majors[3]) {
   if (!zoom.before) zoom.before = Current(g);
-  auto& f = app.ui.Form1;
   g.intXScale = g.intY1Scale = g.intY2Scale = 1;
-  f.cboXScale.listIndex = f.cboY1Scale.listIndex = f.cboY2Scale.listIndex = 1;
   g.dblXmin = r.x0;
   g.dblXmax = r.x1;
   g.dblY1min = r.y10;
@@ -105,8 +99,6 @@ void Apply(App& app, PlotZoom& zoom, const PlotRanges& r, const int majors[3]) {
   g.intXmajor = majors[0];
   g.intY1major = majors[1];
   g.intY2major = majors[2];
-  UpdateGraphFields(app);
-  Redraw(app);
 }
 
 PlotRanges RangesOf(const NiceAxes& n) { return {n.x.min, n.x.max, n.y1.min, n.y1.max, n.y2.min, n.y2.max}; }
@@ -117,11 +109,11 @@ bool SameAs(const GraphSettings& g, const NiceAxes& n) {
 }
 
 // Shows the readable axes for where the axes really are (`exact`).
-void ApplyNice(App& app, PlotZoom& zoom, const NiceAxes& n, const PlotRanges& exact) {
+void ApplyNice(GraphSettings& g, PlotZoom& zoom, const NiceAxes& n, const PlotRanges& exact) {
   const int majors[3] = {n.x.intervals, n.y1.intervals, n.y2.intervals};
   zoom.exact = exact;
   zoom.shown = RangesOf(n);
-  Apply(app, zoom, RangesOf(n), majors);
+  Apply(g, zoom, RangesOf(n), majors);
 }
 
 // Where the axes really are: what the last wheel notch or pan left, while
@@ -251,12 +243,11 @@ double PanGranule(double min, double max, int intervals) {
   return Power10(d);
 }
 
-bool ZoomToRect(App& app, PlotZoom& zoom, double x0, double y0, double x1, double y1) {
+bool ZoomToRect(GraphSettings& g, PlotZoom& zoom, double x0, double y0, double x1, double y1) {
   auto cut = [](double v) { return std::clamp(v, 0.0, 1000.0); };
   double ux0 = cut(std::min(x0, x1)), ux1 = cut(std::max(x0, x1));
   double uy0 = cut(std::min(y0, y1)), uy1 = cut(std::max(y0, y1));
   if (ux1 - ux0 < 10 || uy1 - uy0 < 10) return false;
-  const auto& g = app.st.graph;
   const Allowed ax = AllowedX(g), ay1 = AllowedY1(g), ay2 = AllowedY2(g);
   // Widened to whole steps, so all of the rectangle stays in view.
   auto nice = [](double u0, double u1, double min, double max, Allowed a) {
@@ -268,14 +259,13 @@ bool ZoomToRect(App& app, PlotZoom& zoom, double x0, double y0, double x1, doubl
   if (!x || !y1a || !y2a) return false;
   const NiceAxes n{*x, *y1a, *y2a};
   if (SameAs(g, n)) return false;
-  ApplyNice(app, zoom, n, RangesOf(n));
+  ApplyNice(g, zoom, n, RangesOf(n));
   return true;
 }
 
-bool ZoomAbout(App& app, PlotZoom& zoom, double x, double y, double factor) {
+bool ZoomAbout(GraphSettings& g, PlotZoom& zoom, double x, double y, double factor) {
   if (x < 0 || x > 1000 || y < 0 || y > 1000 || !(factor > 0) || !std::isfinite(factor) || factor == 1)
     return false;
-  const auto& g = app.st.graph;
   const PlotRanges now = RangesOf(g);
   const PlotRanges from = From(zoom, now);
   PlotRanges exact = from;
@@ -307,13 +297,12 @@ bool ZoomAbout(App& app, PlotZoom& zoom, double x, double y, double factor) {
     }
     return false;
   }
-  ApplyNice(app, zoom, n, exact);
+  ApplyNice(g, zoom, n, exact);
   return true;
 }
 
-bool PanBy(App& app, PlotZoom& zoom, double dx, double dy) {
+bool PanBy(GraphSettings& g, PlotZoom& zoom, double dx, double dy) {
   if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
-  const auto& g = app.st.graph;
   const PlotRanges now = RangesOf(g);
   // Going on from where the last pan really was, while the axes still show
   // what it left them at.
@@ -354,22 +343,17 @@ bool PanBy(App& app, PlotZoom& zoom, double dx, double dy) {
   }
   // Every width stays as it was, also of a range that began beyond a limit.
   const int majors[3] = {g.intXmajor, g.intY1major, g.intY2major};
-  Apply(app, zoom, shown, majors);
+  Apply(g, zoom, shown, majors);
   return true;
 }
 
-bool ResetZoom(App& app, PlotZoom& zoom) {
+bool ResetZoom(GraphSettings& g, PlotZoom& zoom) {
   if (!zoom.before) return false;
   const PlotScaling s = *zoom.before;
   zoom = {};
-  auto& g = app.st.graph;
-  auto& f = app.ui.Form1;
   g.intXScale = s.intXScale;
   g.intY1Scale = s.intY1Scale;
   g.intY2Scale = s.intY2Scale;
-  f.cboXScale.listIndex = s.intXScale;
-  f.cboY1Scale.listIndex = s.intY1Scale;
-  f.cboY2Scale.listIndex = s.intY2Scale;
   g.dblXmin = s.dblXmin;
   g.dblXmax = s.dblXmax;
   g.dblY1min = s.dblY1min;
@@ -379,8 +363,6 @@ bool ResetZoom(App& app, PlotZoom& zoom) {
   g.intXmajor = s.intXmajor;
   g.intY1major = s.intY1major;
   g.intY2major = s.intY2major;
-  UpdateGraphFields(app);
-  Redraw(app);
   return true;
 }
 

@@ -2,6 +2,8 @@
 // Zooming and panning the plot: a rectangle, the mouse wheel or a pan switch
 // the axes to Manual with new limits (so "Auto" and "Track" bring the scaling
 // back), and the scaling from before the first zoom or pan can be restored.
+// These work on the settings alone; the main window's logic shows the new
+// scaling in its lists and fields and redraws.
 // A zoom puts every axis on whole multiples of a 1-2-5 step, so its labels
 // read 0.5, 1, 1.5 rather than 0.4973; a pan moves in small decimal
 // granules of that step, so they stay short while the picture follows the
@@ -9,7 +11,7 @@
 #pragma once
 #include <optional>
 
-#include "shell/app.h"
+#include "graph/graph_record.h"
 
 namespace kelvaro {
 
@@ -62,20 +64,20 @@ double PanGranule(double min, double max, int intervals);
 // cut to it), widened to readable limits. A rectangle under 1 % of the
 // square either way, or one outside the axes' allowed limits, changes
 // nothing. True when the plot was zoomed.
-bool ZoomToRect(App& app, PlotZoom& zoom, double x0, double y0, double x1, double y1);
+bool ZoomToRect(GraphSettings& g, PlotZoom& zoom, double x0, double y0, double x1, double y1);
 // Zooms all axes about the point (x, y) in user coordinates by `factor`
 // (below 1 zooms in), to readable limits. Nothing outside the plot square,
 // and nothing where the labels could not tell the ticks apart any more.
-bool ZoomAbout(App& app, PlotZoom& zoom, double x, double y, double factor);
+bool ZoomAbout(GraphSettings& g, PlotZoom& zoom, double x, double y, double factor);
 // Shifts the X range by dx and both Y ranges by dy, given in user coordinates
 // of the plot square (1000 is a whole range; positive shows larger values).
 // A shift stops where an axis would leave its allowed limits; the two Y axes
 // stop together while both are drawn, so their curves keep moving as one
 // picture. True when anything moved; a pan that can move nothing changes
 // nothing.
-bool PanBy(App& app, PlotZoom& zoom, double dx, double dy);
+bool PanBy(GraphSettings& g, PlotZoom& zoom, double dx, double dy);
 // Restores the scaling from before the first zoom or pan; false when there
 // was none.
-bool ResetZoom(App& app, PlotZoom& zoom);
+bool ResetZoom(GraphSettings& g, PlotZoom& zoom);
 
 }  // namespace kelvaro

@@ -6,6 +6,7 @@
 
 #include "common/number_text.h"
 #include "graph/draw_picture.h"
+#include "shell/graph_fields.h"
 #include "measure/measurement_types.h"
 #include "measure/resets.h"
 

@@ -14,6 +14,7 @@
 #include "graph/plot_text.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
+#include "windows/graph_window_logic.h"
 
 namespace kelvaro::qt {
 
@@ -41,7 +42,10 @@ CurvesTableWindow::CurvesTableWindow(Program& program, QWidget* parent)
   copy->setAccessibleName("Copy table");
   copy->setAutoDefault(false);
   connect(copy, &QPushButton::clicked, this,
-          [this] { QApplication::clipboard()->setText(QString::fromStdString(CurveTableText(CurvesAsTable(program_.app)))); });
+          [this] {
+            TakePlotContext(program_.app);
+            QApplication::clipboard()->setText(QString::fromStdString(CurveTableText(CurvesAsTable(program_.app))));
+          });
   layout->addWidget(copy, 0, Qt::AlignRight);
   resize(520, 420);
 }
@@ -52,6 +56,8 @@ void CurvesTableWindow::showEvent(QShowEvent* e) {
 }
 
 void CurvesTableWindow::refresh() {
+  // The names as the main window shows them now.
+  TakePlotContext(program_.app);
   const CurveTable t = CurvesAsTable(program_.app);
   const std::string text = PlotDescription(program_.app) + "\n" + CurveTableText(t);
   if (text == shown_) return;
@@ -88,6 +94,7 @@ void RegisterCurvesTable(Program& program) {
   program.onPush([&program, window, plot] {
     if (!*plot && program.mainWindow()) *plot = program.mainWindow()->findChild<QWidget*>("picScreen");
     if (QWidget* p = plot->data()) {
+      TakePlotContext(program.app);
       const QString d = QString::fromStdString(PlotDescription(program.app));
       if (p->accessibleDescription() != d) p->setAccessibleDescription(d);
     }

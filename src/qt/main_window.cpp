@@ -21,6 +21,7 @@
 #include "graph/derived_traces.h"
 #include "graph/draw_picture.h"
 #include "graph/overlays.h"
+#include "windows/graph_window_logic.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
 #include "qt/program.h"

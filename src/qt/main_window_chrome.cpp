@@ -31,6 +31,7 @@
 #include "qt/plot_export.h"
 #include "qt/program.h"
 #include "qt/serial_port.h"
+#include "windows/graph_window_logic.h"
 
 // The resources live in a static library: registered on first use.
 static void InitResources() { Q_INIT_RESOURCE(kelvaro); }

@@ -15,6 +15,7 @@
 #include "graph/draw_picture.h"
 #include "qt/painter_canvas.h"
 #include "qt/qimage_canvas.h"
+#include "windows/graph_window_logic.h"
 
 namespace kelvaro::qt {
 namespace {
@@ -38,6 +39,7 @@ void PaintFresh(App& app, PlotCanvas& canvas) {
   CanvasSwap swap(app, canvas);
   canvas.clear(kWhite);
   canvas.setScale(-200, 1200, 1300, -200);
+  TakePlotContext(app);
   PaintPicture(app);
 }
 

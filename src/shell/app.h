@@ -60,7 +60,7 @@ struct App : MeasurementSession {
     };
   }
   Forms ui;
-  // Redraw of the plot; start-up points it at DrawPicture.
+  // Redraw of the plot; start-up points it at RedrawPlot.
   std::function<void(App&)> drawPicture;
 };
 

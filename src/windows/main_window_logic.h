@@ -13,7 +13,7 @@ namespace kelvaro {
 
 // Commit of the numeric boxes (Enter in, or leaving, any of them): reads
 // every box into the state (hidden ones too), then CheckMeasFields,
-// CheckGraphFields and DrawPicture. A box whose text is not a number gets one
+// CheckGraphFields and the redraw. A box whose text is not a number gets one
 // warning naming its quantity and shows the value in use again; nothing else
 // changes on that commit.
 void ProcessFields(App& app);
@@ -55,7 +55,8 @@ inline constexpr const char* kMeasureOverUnsavedCurves =
     "The measured curves have not been saved. Measure new curves anyway? The new sweep takes their place.";
 // The click of cmdMeasStart (the button or F5): a sweep about to start over
 // measured curves not yet saved asks first, as Open Setup does; No starts
-// nothing. Every other click goes straight to CmdMeasStart_Click.
+// nothing. Every other click goes straight to CmdMeasStart_Click. After a
+// sweep the plot is drawn again (with the curves' end labels).
 void CmdMeasStart_Asked(App& app);
 
 // The state part of the main window's status bar: whether the heater is on,

@@ -3,7 +3,7 @@
 
 #include "calib/calibration_file.h"
 #include "common/number_text.h"
-#include "graph/draw_picture.h"
+#include "windows/graph_window_logic.h"
 #include "windows/debug_window_logic.h"
 #include "measure/measurement_setup.h"
 #include "measure/resets.h"
@@ -84,7 +84,7 @@ void FillRangeLists(App& app) {
 }
 
 void StartUp(App& app) {
-  app.drawPicture = DrawPicture;
+  app.drawPicture = RedrawPlot;
   auto& st = app.st;
   auto& f = app.ui.Form1;
   auto& cal = st.cal;

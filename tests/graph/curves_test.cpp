@@ -18,7 +18,8 @@ struct CurveFixture : ::testing::Test {
   App& app = t.app;
   void SetUp() override {
     app.st.mx(0, 0) = -1;
-    app.ui.Form1.lblNameConst2.visible = false;
+    app.st.graph.context.blnConst2Shown = false;
+    app.st.graph.context.strVar2Name = "Va";
     // The colours and markers these tests name are the classic ones.
     app.st.graph.blnClassicColors = true;
   }
@@ -152,8 +153,8 @@ TEST_F(CurveFixture, BlackAndWhiteDrawsEverythingBlack) {
 }
 
 TEST_F(CurveFixture, LegendShowsTheFirstConstantWhenTheSecondIsShown) {
-  app.ui.Form1.lblNameConst2.visible = true;
-  app.ui.Form1.lblNameConst1.caption = "Vs";
+  app.st.graph.context.blnConst2Shown = true;
+  app.st.graph.context.strConst1Name = "Vs";
   app.st.meas.dblConst1 = 250.456;
   DrawLegend(app);
   auto texts = t.canvas.of(Kind::Text);
@@ -162,7 +163,7 @@ TEST_F(CurveFixture, LegendShowsTheFirstConstantWhenTheSecondIsShown) {
   EXPECT_EQ(texts[1].text, " 250.46 ");
   EXPECT_EQ(texts[1].y1, 930);
   t.canvas.ops.clear();
-  app.ui.Form1.lblNameConst2.visible = false;
+  app.st.graph.context.blnConst2Shown = false;
   DrawLegend(app);
   EXPECT_EQ(t.canvas.of(Kind::Text).size(), 1u);
 }
@@ -216,26 +217,26 @@ TEST(CurvePalette, OwnPaletteStandsOutAndMarkersTellCurvesApart) {
   ASSERT_FALSE(app.st.graph.blnClassicColors);  // the default
   for (int n = 1; n <= 5; ++n) {
     SCOPED_TRACE(n);
-    const std::uint32_t c = CurveColor(app, n);
+    const std::uint32_t c = CurveColor(app.st.graph, n);
     EXPECT_GE(1.05 / (Luminance(c) + 0.05), 3.0);
-    for (int m = 1; m < n; ++m) EXPECT_NE(CurveColor(app, m), c);
+    for (int m = 1; m < n; ++m) EXPECT_NE(CurveColor(app.st.graph, m), c);
   }
-  EXPECT_EQ(CurveColor(app, 6), CurveColor(app, 1));
+  EXPECT_EQ(CurveColor(app.st.graph, 6), CurveColor(app.st.graph, 1));
   // Marker 1 chosen: curves 1..5 get 1, 2, 3, 4, 1; "none" stays none.
   const int markers[] = {1, 2, 3, 4, 1};
-  for (int n = 1; n <= 5; ++n) EXPECT_EQ(CurveMarker(app, 1, n), markers[n - 1]) << n;
-  EXPECT_EQ(CurveMarker(app, 0, 3), 0);
-  EXPECT_EQ(GridColor(app), 0xC8C8C8u);
-  EXPECT_GE(1.05 / (Luminance(LoadLineColor(app)) + 0.05), 3.0);  // the load line and its legend
-  EXPECT_GE(Luminance(GridColor(app)), 0.5);  // light, behind the curves
+  for (int n = 1; n <= 5; ++n) EXPECT_EQ(CurveMarker(app.st.graph, 1, n), markers[n - 1]) << n;
+  EXPECT_EQ(CurveMarker(app.st.graph, 0, 3), 0);
+  EXPECT_EQ(GridColor(app.st.graph), 0xC8C8C8u);
+  EXPECT_GE(1.05 / (Luminance(LoadLineColor(app.st.graph)) + 0.05), 3.0);  // the load line and its legend
+  EXPECT_GE(Luminance(GridColor(app.st.graph)), 0.5);  // light, behind the curves
 
   app.st.graph.blnClassicColors = true;
-  for (int n = 1; n <= 21; ++n) EXPECT_EQ(CurveColor(app, n), CurveColors(n)) << n;
-  EXPECT_EQ(CurveMarker(app, 1, 3), 1);
-  EXPECT_EQ(GridColor(app), kGreen);
-  EXPECT_EQ(LoadLineColor(app), kGreen);
+  for (int n = 1; n <= 21; ++n) EXPECT_EQ(CurveColor(app.st.graph, n), CurveColors(n)) << n;
+  EXPECT_EQ(CurveMarker(app.st.graph, 1, 3), 1);
+  EXPECT_EQ(GridColor(app.st.graph), kGreen);
+  EXPECT_EQ(LoadLineColor(app.st.graph), kGreen);
   app.st.graph.blnColor = false;
-  EXPECT_EQ(GridColor(app), kBlack);
+  EXPECT_EQ(GridColor(app.st.graph), kBlack);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "graph/y_variables.h"
 #include "support/family_fixture.h"
 #include "support/fakes.h"
+#include "windows/graph_window_logic.h"
 
 namespace kelvaro {
 namespace {

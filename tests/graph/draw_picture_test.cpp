@@ -9,6 +9,7 @@
 #include "windows/startup.h"
 #include "support/family_fixture.h"
 #include "support/fakes.h"
+#include "windows/graph_window_logic.h"
 
 namespace kelvaro {
 namespace {
@@ -37,8 +38,8 @@ TEST_F(PictureFixture, AutoScaledSlopeAxisShowsTheUsefulRangeNotTheCutOff) {
   test::FillFamily(app, fam);
   f.cboY2Var.listIndex = 5;
   f.cboY2Scale.listIndex = 0;
-  DrawPicture(app);
-  DrawPicture(app);  // the fit runs over the X range the first one set
+  RedrawPlot(app);
+  RedrawPlot(app);  // the fit runs over the X range the first one set
   EXPECT_LT(g.dblY2max, 10000) << "the axis follows the conducting part of the curves";
   EXPECT_GT(g.dblY2max, 1);
   double highest = 0;
@@ -50,7 +51,7 @@ TEST_F(PictureFixture, NothingBeforeStartUpHasFinished) {
   app.st.blnFormReady = false;
   f.window.visible = false;
   f.txtXmax.text = "unchanged";
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_TRUE(t.canvas.ops.empty());
   EXPECT_FALSE(f.window.visible);
   EXPECT_EQ(f.txtXmax.text, "unchanged");
@@ -64,7 +65,7 @@ TEST_F(PictureFixture, StartUpDrawsThePicture) {
 }
 
 TEST_F(PictureFixture, FrameAxesLogoAndLegendInTheirPlaces) {
-  DrawPicture(app);
+  RedrawPlot(app);
   const auto& ops = t.canvas.ops;
   ASSERT_GE(ops.size(), 3u);
   EXPECT_EQ(ops[0].kind, Kind::Clear);
@@ -101,26 +102,26 @@ TEST_F(PictureFixture, FrameAxesLogoAndLegendInTheirPlaces) {
 
 TEST_F(PictureFixture, TrackXStartsAnodeSweepsAtZeroButKeepsGridSweeps) {
   app.st.meas.dblVar1Start = 1;
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_EQ(g.dblXmin, 0);
   EXPECT_EQ(g.dblXmax, 300);
   EXPECT_EQ(f.txtXmin.text, "0");
   app.st.meas.intMeasType = 0;  // Vg swept
   app.st.meas.dblVar1Start = -10;
   app.st.meas.dblVar1Stop = 0;
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_EQ(g.dblXmin, -10);
   EXPECT_EQ(g.intXmajor, 10);
   // Manual keeps a typed range.
   f.cboXScale.listIndex = 1;
   g.dblXmin = -3;
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_EQ(g.dblXmin, -3);
 }
 
 TEST_F(PictureFixture, YScalingModes) {
   // Auto: the largest Ia of the family rounded up.
-  DrawPicture(app);
+  RedrawPlot(app);
   double largest = test::TubeIa(test::Family{}, 300, 0);
   EXPECT_GE(g.dblY1max, largest);
   EXPECT_LT(g.dblY1max, 2 * largest);
@@ -135,7 +136,7 @@ TEST_F(PictureFixture, YScalingModes) {
   } track[] = {{0, 200, 10}, {1, 100, 10}, {2, 40, 8}, {3, 20, 8}, {4, 10, 10}, {5, 5, 5}, {6, 2, 8}, {7, 1, 10}, {8, 1, 10}};
   for (auto c : track) {
     f.cboIaRange.listIndex = c.range;
-    DrawPicture(app);
+    RedrawPlot(app);
     EXPECT_EQ(g.dblY1max, c.max) << c.range;
     EXPECT_EQ(g.intY1major, c.ticks) << c.range;
   }
@@ -143,7 +144,7 @@ TEST_F(PictureFixture, YScalingModes) {
   f.cboY2Var.listIndex = 2;
   f.cboY2Scale.listIndex = 3;
   f.cboIaRange.listIndex = 2;
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_EQ(g.dblY2max, 40);
   EXPECT_EQ(g.intY2major, 8);
   EXPECT_EQ(f.txtY2max.text, "40");
@@ -151,13 +152,13 @@ TEST_F(PictureFixture, YScalingModes) {
 
 TEST_F(PictureFixture, AxisShowingNoneIsGreyedAndNotDrawn) {
   f.cboY2Var.listIndex = 2;
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_TRUE(f.txtY2max.enabled);
   EXPECT_EQ(f.lblY2Unit.caption, "mA");
   EXPECT_TRUE(hasText("Is (ma)"));
   f.cboY2Var.listIndex = 0;
   t.canvas.ops.clear();
-  DrawPicture(app);
+  RedrawPlot(app);
   for (const Control* c : std::initializer_list<const Control*>{&f.cboY2Marker, &f.cboY2Line, &f.cboY2Scale,
                                                                 &f.txtY2min, &f.txtY2max, &f.txtY2major})
     EXPECT_FALSE(c->enabled);
@@ -168,7 +169,7 @@ TEST_F(PictureFixture, AxisShowingNoneIsGreyedAndNotDrawn) {
 
 TEST_F(PictureFixture, KeepPlotDrawsOverTheOldPicture) {
   f.chkKeepPlot.value = true;
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_TRUE(t.canvas.of(Kind::Clear).empty());
   EXPECT_EQ(t.canvas.ops[0].kind, Kind::Scale);
 }
@@ -176,7 +177,7 @@ TEST_F(PictureFixture, KeepPlotDrawsOverTheOldPicture) {
 TEST_F(PictureFixture, GridFollowsTheTickCountsAndTheColourSwitch) {
   f.cboY1Scale.listIndex = 1;
   g.intY1major = 4;
-  DrawPicture(app);
+  RedrawPlot(app);
   auto gridLine = [](const test::RecordingCanvas::Op& o) {
     return o.kind == Kind::Line && ((o.x1 == o.x2 && o.y1 == 0 && o.y2 == 1000 && o.x1 > 0 && o.x1 < 1000) ||
                                     (o.y1 == o.y2 && o.x1 == 0 && o.x2 == 1000 && o.y1 > 0 && o.y1 < 1000));
@@ -186,7 +187,7 @@ TEST_F(PictureFixture, GridFollowsTheTickCountsAndTheColourSwitch) {
   EXPECT_EQ(green, (6 - 1) + (4 - 1));
   f.chkColor.value = false;
   t.canvas.ops.clear();
-  DrawPicture(app);
+  RedrawPlot(app);
   for (auto& o : t.canvas.ops) {
     if (o.kind == Kind::Line || o.kind == Kind::Text) {
       EXPECT_EQ(o.rgb, kBlack);
@@ -194,7 +195,7 @@ TEST_F(PictureFixture, GridFollowsTheTickCountsAndTheColourSwitch) {
   }
   f.chkGrid.value = false;
   t.canvas.ops.clear();
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_EQ(std::count_if(t.canvas.ops.begin(), t.canvas.ops.end(), gridLine), 0);
 }
 
@@ -204,7 +205,7 @@ TEST_F(PictureFixture, ComplianceNoticeAndTitle) {
   f.optTitleTop.value = true;
   f.txtTitle.text = "EL84 triode";
   f.chkColor.value = false;
-  DrawPicture(app);
+  RedrawPlot(app);
   auto ops = t.canvas.of(Kind::Text);
   auto notice = std::find_if(ops.begin(), ops.end(), [](auto& o) { return o.text == "Compliance Error"; });
   ASSERT_NE(notice, ops.end());
@@ -219,7 +220,7 @@ TEST_F(PictureFixture, ComplianceNoticeAndTitle) {
   f.optTitleTop.value = false;
   f.optTitleGraph.value = true;
   t.canvas.ops.clear();
-  DrawPicture(app);
+  RedrawPlot(app);
   ops = t.canvas.of(Kind::Text);
   title = std::find_if(ops.begin(), ops.end(), [](auto& o) { return o.text == "EL84 triode"; });
   ASSERT_NE(title, ops.end());
@@ -229,17 +230,17 @@ TEST_F(PictureFixture, ComplianceNoticeAndTitle) {
 
 TEST_F(PictureFixture, FitIsComputedOnlyWhenShownAndNotDuringASweep) {
   app.st.mx(2000, 0) = -1;
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_EQ(app.st.mx(2000, 0), -1);
   f.cboY2Var.listIndex = 3;
   app.st.intMeasStat = kMeasuring;
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_EQ(app.st.mx(2000, 0), -1);
   app.st.intMeasStat = kReady;
   f.cboXScale.listIndex = 1;
   g.dblXmin = 0;
   g.dblXmax = 250;
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_EQ(app.st.mx(2000, 0), 1);
   EXPECT_EQ(app.st.mx(2500, 0), -1);
   EXPECT_NEAR(app.st.mx(2099, 6), 247.5, 1e-9);
@@ -248,7 +249,7 @@ TEST_F(PictureFixture, FitIsComputedOnlyWhenShownAndNotDuringASweep) {
   // After Clear the fit stays and is still drawn; Ia shows nothing.
   app.st.mx(0, 0) = -1;
   t.canvas.ops.clear();
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_EQ(app.st.mx(2000, 0), 1);
   EXPECT_GT(t.canvas.of(Kind::Line).size(), 400u);
   EXPECT_TRUE(t.canvas.of(Kind::Circle).empty());

@@ -13,6 +13,7 @@
 #include "windows/startup.h"
 #include "support/family_fixture.h"
 #include "support/fakes.h"
+#include "windows/graph_window_logic.h"
 
 namespace kelvaro {
 namespace {
@@ -41,7 +42,7 @@ TEST_F(OverlayFixture, NoHyperbolaForPmaxZero) {
 
 TEST_F(OverlayFixture, OneWattHyperbolaEntersAtTheTopEdge) {
   g.dblPmax = 1;
-  f.txtPmax.text = "1.0";
+  g.context.strPmax = "1.0";
   PlotPmax(app, 0, 300, 0, 200);
   auto lines = linesOf(kRed);
   ASSERT_GE(lines.size(), 90u);
@@ -63,7 +64,7 @@ TEST_F(OverlayFixture, LoadLineOnlyWhileTheDistortionWindowIsOpen) {
   app.dist.dblDistRload = 1.5;
   PlotRload2(app, 0, 300, 0, 200);
   EXPECT_TRUE(t.canvas.ops.empty());
-  app.ui.frmDist.window.loaded = true;
+  g.context.blnDistShown = true;
   app.dist.dblDistVaMin = 100;
   app.dist.dblDistVaMax = 200;
   PlotRload2(app, 0, 300, 0, 200);
@@ -88,17 +89,17 @@ TEST_F(OverlayFixture, OverlaysOnlyWithMeasuredY1AndAnodeOrScreenAsX) {
   g.dblPmax = 1;
   f.txtPmax.text = "1";
   app.ui.frmDist.window.loaded = true;
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_NE(text("Pmax (W):"), nullptr);
   EXPECT_NE(text("Rload (k):"), nullptr);
   f.cboY1Var.listIndex = 6;  // stored Ia
   t.canvas.ops.clear();
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_EQ(text("Pmax (W):"), nullptr);
   f.cboY1Var.listIndex = 1;
   g.intXcol = 4;
   t.canvas.ops.clear();
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_EQ(text("Pmax (W):"), nullptr);
   EXPECT_EQ(text("Rload (k):"), nullptr);
 }
@@ -113,7 +114,7 @@ TEST_F(OverlayFixture, CursorReadsTheNearestCurveAtTheClickedX) {
   // At 100 V the curves of Vg = 0, -2 and -4 carry 3.35, 1.56 and 0.3 mA,
   // that is 84, 39 and 8 plot units: a click at 45 is nearest to Vg = -2.
   app.st.cursor = {500, 45, true};
-  DrawPicture(app);
+  RedrawPlot(app);
   test::Family fam;
   double y = test::TubeIa(fam, 100, -2);
   std::optional<Op> readOut;
@@ -159,7 +160,7 @@ TEST_F(OverlayFixture, CursorLooksAtY2WhenItIsCloser) {
   g.dblY2max = 2;
   // Vg = -4 curve at 100 V: Ia 0.3 mA; Is 0.06 mA is 30 plot units up on Y2.
   app.st.cursor = {500, 30, true};
-  DrawPicture(app);
+  RedrawPlot(app);
   bool y2 = false;
   for (auto& o : t.canvas.of(Kind::Text)) y2 |= o.text.find("  Y2=") != std::string::npos;
   EXPECT_TRUE(y2);
@@ -171,19 +172,19 @@ TEST_F(OverlayFixture, NoReadOutWhereNoCurvePasses) {
   g.dblXmax = 1000;
   g.dblXmaxLimit = 1000;
   app.st.cursor = {900, 300, true};  // 900 V, beyond the 300 V sweep
-  DrawPicture(app);
+  RedrawPlot(app);
   EXPECT_TRUE(t.canvas.of(Kind::Circle).size() == 5u * 31u);  // only the markers
   for (auto& o : t.canvas.of(Kind::Text)) EXPECT_NE(o.text.rfind("X= ", 0), 0u);
 }
 
 TEST_F(OverlayFixture, ClickInsideSetsTheCursorAndOutsideClearsIt) {
   g.dblXmaxLimit = 1000;  // the family sweeps Va, the start-up type Vg
-  DrawPicture(app);       // the fields show the axes in use
+  RedrawPlot(app);       // the fields show the axes in use
   f.cboXScale.listIndex = 1;
   int redraws = 0;
   app.drawPicture = [&](App& a) {
     ++redraws;
-    DrawPicture(a);
+    RedrawPlot(a);
   };
   PicScreen_MouseDown(app, 499.5, 250.5);
   EXPECT_EQ(app.st.cursor.intCursorX, 500);  // halves to even

@@ -10,6 +10,7 @@
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
 #include "support/sim_app.h"
+#include "windows/graph_window_logic.h"
 
 namespace kelvaro {
 namespace {
@@ -27,6 +28,8 @@ struct Swept : test::SimApp {
     ProcessVar2String(app);
     CmdMeasStart_Click(app);
     CmdMeasStart_Click(app);
+    // The names as the main window shows them, as the table window takes them.
+    TakePlotContext(app);
   }
 };
 

@@ -19,6 +19,7 @@
 #include "graph/draw_picture.h"
 #include "picture_fixture.h"
 #include "support/family_fixture.h"
+#include "windows/graph_window_logic.h"
 
 namespace kelvaro {
 namespace {

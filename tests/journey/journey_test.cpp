@@ -444,7 +444,7 @@ TEST(Journey, OneSessionFromAnEmptyFolderToTheSavedPlot) {
   // picture without the distortion window has none of it.
   {
     QImage with = j.program->plotCanvas()->image().copy();
-    const QColor line = QColor::fromRgb(LoadLineColor(j.app()));
+    const QColor line = QColor::fromRgb(LoadLineColor(j.app().st.graph));
     const auto& g = j.app().st.graph;
     const auto& d = j.app().dist;
     int seen = 0, tried = 0;

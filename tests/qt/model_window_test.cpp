@@ -92,7 +92,7 @@ TEST(ModelWindow, FitShowsTableDrawsTheModelAndExports) {
   auto* canvas = h.program->plotCanvas();
   ASSERT_NE(canvas, nullptr);
   // The second curve's colour, in the palette in use.
-  const QRgb second = 0xFF000000u | CurveColor(app, 2);
+  const QRgb second = 0xFF000000u | CurveColor(app.st.graph, 2);
   const int redBefore = Pixels(canvas->image(), second);
   w->findChild<QCheckBox*>("chkShowModel")->click();
   Pump();

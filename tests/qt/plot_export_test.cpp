@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "graph/draw_picture.h"
-#include "graph/graph_settings.h"
 #include "measure/measurement_record.h"
 #include "qt/plot_export.h"
 #include "qt/qimage_canvas.h"
@@ -15,6 +14,7 @@
 #include "support/family_fixture.h"
 #include "support/fakes.h"
 #include "qt_app.h"
+#include "windows/graph_window_logic.h"
 
 namespace kelvaro::qt {
 namespace {
@@ -27,7 +27,7 @@ struct PlotExport : ::testing::Test {
     test::FillFamily(t.app, test::Family{});
     // The counts below look for the classic red and blue curves.
     t.app.st.graph.blnClassicColors = true;
-    DrawPicture(t.app);
+    RedrawPlot(t.app);
   }
   std::string path(const char* name) const { return (t.dir.path() / name).string(); }
   test::TestApp t;
@@ -197,14 +197,16 @@ TEST(SweepPicture, PointByPointEndsAsTheFullPicture) {
     screen.clears = 0;
     for (int r = 0; r < rows; ++r) {
       mx(r, 0) = markers[r];
-      DrawPicture(t.app);
+      RedrawPlot(t.app);
     }
     // Only the first two points of a curve (a new curve, then its legend
     // entry) need the whole picture.
     EXPECT_EQ(screen.clears, 2 * fam.curves);
     const QImage incremental = screen.image().copy();
-    t.app.st.intMeasStat = kReady;
-    DrawPicture(t.app);
+    // The same state drawn in full (after the sweep the curves' labels join
+    // the picture).
+    ForgetPicture(t.app);
+    RedrawPlot(t.app);
     EXPECT_EQ(screen.clears, 2 * fam.curves + 1);
     const QImage whole = screen.image();
     int moved = 0, recoloured = 0;
@@ -220,14 +222,13 @@ TEST(SweepPicture, PointByPointEndsAsTheFullPicture) {
       EXPECT_LE(recoloured, 200);
     }
     // A rescale mid-sweep is a new picture.
-    t.app.st.intMeasStat = kMeasuring;
     mx(rows - 1, 0) = -markers[rows - 1];
-    DrawPicture(t.app);
+    RedrawPlot(t.app);
     t.app.st.graph.dblY1max = 30;
     UpdateGraphFields(t.app);
     mx(rows - 1, 0) = markers[rows - 1];
     const int before = screen.clears;
-    DrawPicture(t.app);
+    RedrawPlot(t.app);
     EXPECT_EQ(screen.clears, before + 1);
   }
 }

@@ -12,6 +12,7 @@
 #include "support/family_fixture.h"
 #include "support/fakes.h"
 #include "qt_app.h"
+#include "windows/graph_window_logic.h"
 
 namespace kelvaro::qt {
 namespace {
@@ -238,7 +239,7 @@ TEST(PlotAtAnySize, TickLabelsKeepTheirDistanceFromTheFrame) {
     t.app.sv.canvas = &canvas;
     StartUp(t.app);
     test::FillFamily(t.app, test::Family{});
-    DrawPicture(t.app);
+    RedrawPlot(t.app);
     const QImage img = canvas.image().convertToFormat(QImage::Format_RGB32);
     // The frame's left and lower edges (user x = 0, y = 0).
     const int frameX = static_cast<int>(200.0 / 1500 * w), frameTop = static_cast<int>(200.0 / 1400 * h);
@@ -289,7 +290,7 @@ TEST(PlotReference, FamilyOfAnodeCurvesLooksAsReviewed) {
     t.app.dist.dblDistRload = 20;
     t.app.dist.dblDistVaMin = 150;
     t.app.dist.dblDistVaMax = 250;
-    DrawPicture(t.app);
+    RedrawPlot(t.app);
     QImage img = canvas.image().convertToFormat(QImage::Format_RGB32);
 
     auto data = std::filesystem::path(__FILE__).parent_path() / "data";

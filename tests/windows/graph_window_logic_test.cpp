@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "graph/draw_picture.h"
+#include "windows/graph_window_logic.h"
 #include "support/fakes.h"
 
 namespace kelvaro {

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph/graph_settings.h"
+#include "windows/graph_window_logic.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "common/number_text.h"
+#include "graph/draw_picture.h"
 #include "graph/regression.h"
+#include "graph/y_variables.h"
+#include "windows/model_window_logic.h"
 
 namespace kelvaro {
 namespace {
@@ -96,21 +100,26 @@ bool Check(App& app) {
   return true;
 }
 
-}  // namespace
+void EnableAxis(bool on, Label& unit, const YVariable& var, std::initializer_list<Control*> controls) {
+  for (Control* c : controls) c->enabled = on;
+  unit.caption = on ? var.unit : "";
+}
 
-void UpdateGraphFields(App& app) {
+// The scale lists and axis fields after a zoom or pan changed the scaling,
+// and the picture drawn with it.
+bool ShowZoom(App& app, bool changed) {
+  if (!changed) return false;
   const auto& g = app.st.graph;
   auto& f = app.ui.Form1;
-  f.txtXmax.text = FieldText(g.dblXmax);
-  f.txtXmin.text = FieldText(g.dblXmin);
-  f.txtXmajor.text = FieldText(g.intXmajor);
-  f.txtY1max.text = FieldText(g.dblY1max);
-  f.txtY1min.text = FieldText(g.dblY1min);
-  f.txtY1major.text = FieldText(g.intY1major);
-  f.txtY2max.text = FieldText(g.dblY2max);
-  f.txtY2min.text = FieldText(g.dblY2min);
-  f.txtY2major.text = FieldText(g.intY2major);
+  f.cboXScale.listIndex = g.intXScale;
+  f.cboY1Scale.listIndex = g.intY1Scale;
+  f.cboY2Scale.listIndex = g.intY2Scale;
+  UpdateGraphFields(app);
+  Redraw(app);
+  return true;
 }
+
+}  // namespace
 
 bool CheckGraphFields(App& app) {
   if (Check(app)) return true;
@@ -141,5 +150,59 @@ void ReadGraphControls(App& app) {
   double pmax;
   if (ParseNumber(f.txtPmax.text, pmax) && std::isfinite(pmax)) g.dblPmax = pmax;
 }
+
+void TakePlotContext(App& app) {
+  const auto& f = app.ui.Form1;
+  PlotContext& c = app.st.graph.context;
+  c.strMeasType = f.cboMeasType.text();
+  c.strVar2Name = f.lblNameVar2.caption;
+  c.strConst1Name = f.lblNameConst1.caption;
+  c.blnConst2Shown = f.lblNameConst2.visible;
+  c.strPmax = f.txtPmax.text;
+  c.intIaRange = f.cboIaRange.listIndex;
+  c.intIsRange = f.cboIsRange.listIndex;
+  c.blnDistShown = app.ui.frmDist.window.loaded;
+  c.blnModelShown = ModelShownOnPlot(app.model);
+}
+
+void RedrawPlot(App& app) {
+  if (!app.st.blnFormReady) return;
+  auto& f = app.ui.Form1;
+  const auto& g = app.st.graph;
+  f.window.visible = true;
+  ReadGraphControls(app);
+  TakePlotContext(app);
+  EnableAxis(g.intY1Var != 0, f.lblY1Unit, YVariableOf(g.intY1Var),
+             {&f.cboY1Marker, &f.cboY1Line, &f.cboY1Scale, &f.txtY1min, &f.txtY1max, &f.txtY1major});
+  EnableAxis(g.intY2Var != 0, f.lblY2Unit, YVariableOf(g.intY2Var),
+             {&f.cboY2Marker, &f.cboY2Line, &f.cboY2Scale, &f.txtY2min, &f.txtY2max, &f.txtY2major});
+  DrawPicture(app);
+  UpdateGraphFields(app);
+}
+
+void CmdStore_Click(App& app) {
+  auto& mx = app.st.mx;
+  for (int i = 0; i < MeasurementMatrix::kStored; ++i)
+    for (int j = 0; j <= 6; ++j) mx(MeasurementMatrix::kStored + i, j) = mx(i, j);
+}
+
+void CmdClear_Click(App& app) {
+  app.st.mx(MeasurementMatrix::kLive, 0) = -1;
+  Redraw(app);
+}
+
+bool ZoomToRect(App& app, PlotZoom& zoom, double x0, double y0, double x1, double y1) {
+  return ShowZoom(app, ZoomToRect(app.st.graph, zoom, x0, y0, x1, y1));
+}
+
+bool ZoomAbout(App& app, PlotZoom& zoom, double x, double y, double factor) {
+  return ShowZoom(app, ZoomAbout(app.st.graph, zoom, x, y, factor));
+}
+
+bool PanBy(App& app, PlotZoom& zoom, double dx, double dy) {
+  return ShowZoom(app, PanBy(app.st.graph, zoom, dx, dy));
+}
+
+bool ResetZoom(App& app, PlotZoom& zoom) { return ShowZoom(app, ResetZoom(app.st.graph, zoom)); }
 
 }  // namespace kelvaro

@@ -16,6 +16,7 @@
 #include "qt/desktop_scale.h"
 #include "qt/library_window.h"
 #include "qt/main_window.h"
+#include "qt/mnemonics.h"
 #include "qt/program.h"
 #include "qt/widget_kit.h"
 #include "quicktest/quicktest_grading.h"
@@ -175,6 +176,7 @@ QuickTestWindow::QuickTestWindow(Program& program, Kind kind, QWidget* parent)
     binder_.attach(this, program_.app.ui.frmQTpentode);
   }
   AddQuickTestLibraryRow(this, program_, kind_ == Kind::Triode);
+  ApplyMnemonics(this);  // the library row's buttons
   ScaleToDesktop(this);
   FitCaptions(this);
   noDefaultButtons();  // the window may be on screen already

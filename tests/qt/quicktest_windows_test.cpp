@@ -10,6 +10,7 @@
 #include <QTableView>
 
 #include "main_window_harness.h"
+#include "qt/mnemonics.h"
 #include "quicktest/quicktest_window_logic.h"
 #include "windows/library_window_logic.h"
 
@@ -117,7 +118,7 @@ TEST(QuickTestWindows, TestOnTheSimulatorThenSwitchToPentode) {
 
   h.click(In<QPushButton>(t, "cmdTest"));
   EXPECT_TRUE(h.msg.shown.empty());
-  EXPECT_EQ(In<QPushButton>(t, "cmdTest")->text(), "Test");
+  EXPECT_EQ(WithoutMnemonic(In<QPushButton>(t, "cmdTest")->text()), "Test");
   EXPECT_EQ(h.app().st.intMeasStat, kReady);
   EXPECT_NE(In<QLabel>(t, "lblIa1")->text(), "- - -");
   EXPECT_NE(In<QLabel>(t, "lblMu2")->text(), "- - -");

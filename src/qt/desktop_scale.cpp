@@ -76,19 +76,24 @@ void ScaleChildren(QWidget* parent, double g) {
   }
 }
 
-// The width a widget's caption needs beyond what it has, and where its text
-// is aligned.
+// The width (or, for a wrapped label, the height) a widget's caption needs
+// beyond what it has, and where its text is aligned.
 struct Shortfall {
   int pixels = 0;
   Qt::Alignment align = Qt::AlignLeft;
+  bool height = false;
 };
 
 Shortfall ShortOf(QWidget* w) {
   const QFontMetrics fm(w->font());
   if (auto* l = qobject_cast<QLabel*>(w)) {
-    if (l->wordWrap() || l->textFormat() == Qt::RichText || l->text().trimmed().isEmpty()) return {};
-    const int room = l->contentsRect().width() - 2 * l->margin();
-    return {fm.boundingRect(QRect(0, 0, 100000, 100000), 0, l->text()).width() - room,
+    if (l->textFormat() == Qt::RichText || l->text().trimmed().isEmpty()) return {};
+    const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    if (l->wordWrap())
+      return {fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, l->text()).height() -
+                  room.height(),
+              l->alignment() & Qt::AlignVertical_Mask, true};
+    return {fm.boundingRect(QRect(0, 0, 100000, 100000), 0, l->text()).width() - room.width(),
             l->alignment() & Qt::AlignHorizontal_Mask};
   }
   if (auto* b = qobject_cast<QAbstractButton*>(w)) {
@@ -140,7 +145,13 @@ void FitCaptions(QWidget* window) {
     const Shortfall s = ShortOf(w);
     if (s.pixels <= 0) continue;
     QRect r = w->geometry();
-    if (s.align & Qt::AlignRight) r.setLeft(r.left() - s.pixels);
+    if (s.height) {
+      // Wrapped lines are a little taller than the ratio: the label grows
+      // away from the edge its text keeps to.
+      if (s.align & Qt::AlignBottom) r.setTop(r.top() - s.pixels);
+      else if (s.align & Qt::AlignVCenter) r.adjust(0, -s.pixels / 2, 0, s.pixels - s.pixels / 2);
+      else r.setBottom(r.bottom() + s.pixels);
+    } else if (s.align & Qt::AlignRight) r.setLeft(r.left() - s.pixels);
     else if (s.align & Qt::AlignHCenter) r.adjust(-s.pixels / 2, 0, s.pixels - s.pixels / 2, 0);
     else r.setRight(r.right() + s.pixels);
     w->setGeometry(r);

@@ -19,8 +19,8 @@ inline constexpr double kDesignFontPoints = 9.0;
 void ScaleToDesktop(QWidget* window);
 
 // Drawn larger than designed, a label or button whose caption the design
-// left a few pixels short of room is widened to hold it, on the side its
-// text is aligned away from. At scale 1 nothing changes. Called once the
+// left a few pixels short of room is widened (a wrapped label made taller)
+// to hold it, on the side its text is aligned away from. At scale 1 nothing changes. Called once the
 // captions are in.
 void FitCaptions(QWidget* window);
 

@@ -95,8 +95,7 @@ std::vector<std::string> Clipped(QWidget* window) {
       const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
       const int flags = l->wordWrap() ? Qt::TextWordWrap : 0;
       const QRect need = fm.boundingRect(QRect(0, 0, l->wordWrap() ? room.width() : 100000, 100000), flags, text);
-      // A wrapped label may hold more than it shows; its first line must fit.
-      report(l, text, {need.width(), l->wordWrap() ? fm.height() : need.height()}, room.size());
+      report(l, text, need.size(), room.size());
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
       const QString text = Shown(b->text());
       if (text.isEmpty()) continue;
@@ -168,7 +167,7 @@ TEST(DesktopFont, AtALargerFontEveryWindowAndWidgetGrowsByTheFontsRatio) {
   Harness h;
   const double k = 14.0 / 9.0;
   auto near = [k](int large, int small) { return std::abs(large - small * k) <= 1.01; };
-  // A caption the design left short of room is given it: wider, never narrower.
+  // A caption the design left short of room is given it: larger, never smaller.
   auto wide = [k](int large, int small) { return large >= small * k - 1.01; };
   for (auto& [name, w] : OpenAll(h)) {
     SCOPED_TRACE(name);
@@ -182,7 +181,7 @@ TEST(DesktopFont, AtALargerFontEveryWindowAndWidgetGrowsByTheFontsRatio) {
     ASSERT_EQ(placed.size(), design[name].size());
     for (auto& [path, r] : placed) {
       const QRect d = design[name].at(path);
-      EXPECT_TRUE(wide(r.width(), d.width()) && near(r.height(), d.height()))
+      EXPECT_TRUE(wide(r.width(), d.width()) && wide(r.height(), d.height()))
           << path << " is " << r.width() << "x" << r.height() << " from " << d.width() << "x" << d.height();
     }
   }

@@ -113,19 +113,19 @@ char MnemonicOf(const QString& window, const QString& control) {
 }
 
 QString WithMnemonic(const QString& caption, char letter) {
+  // The letter where a word starts ("Save &As"), else its first place.
+  qsizetype at = -1;
+  for (qsizetype i = 0; letter && i < caption.size(); ++i) {
+    if (caption[i].toLower() != QChar(letter)) continue;
+    const bool wordStart = i == 0 || !caption[i - 1].isLetterOrNumber();
+    if (at < 0 || wordStart) at = i;
+    if (wordStart) break;
+  }
   QString out;
   out.reserve(caption.size() + 2);
-  bool marked = false;
-  for (QChar c : caption) {
-    if (c == '&') {
-      out += "&&";
-      continue;
-    }
-    if (!marked && letter && c.toLower() == QChar(letter)) {
-      out += '&';
-      marked = true;
-    }
-    out += c;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (i == at) out += '&';
+    out += caption[i] == '&' ? QString("&&") : QString(caption[i]);
   }
   return out;
 }

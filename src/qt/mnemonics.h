@@ -23,8 +23,9 @@ std::span<const Mnemonic> MnemonicTable();
 // The letter of a control in a window, or 0.
 char MnemonicOf(const QString& window, const QString& control);
 
-// The caption as the widget shows it: an '&' before the first `letter` (any
-// case), every '&' of the caption itself doubled. Without a letter, or one
+// The caption as the widget shows it: an '&' before `letter` (any case)
+// where it first starts a word, else where it first is; every '&' of the
+// caption itself doubled. Without a letter, or one
 // the caption does not hold, only the doubling.
 QString WithMnemonic(const QString& caption, char letter);
 // The caption a widget's text shows, the mnemonic marks taken out.

@@ -49,6 +49,8 @@ TEST(Mnemonics, CaptionsKeepTheirTextAndTheWidgetsShowTheLetter) {
   EXPECT_EQ(WithMnemonic("Heater on!", 'e'), "H&eater on!");
   EXPECT_EQ(WithMnemonic("Measure Curve", 'e'), "M&easure Curve");
   EXPECT_EQ(WithMnemonic("Test", 't'), "&Test");
+  EXPECT_EQ(WithMnemonic("Save As ...", 'a'), "Save &As ...");
+  EXPECT_EQ(WithMnemonic("Wait!", 't'), "Wai&t!");
   EXPECT_EQ(WithMnemonic("Salt & pepper", 'p'), "Salt && &pepper");
   EXPECT_EQ(WithMnemonic("Salt & pepper", 0), "Salt && pepper");
   EXPECT_EQ(WithMnemonic("Fit", 'x'), "Fit");

@@ -51,8 +51,11 @@ std::map<std::string, QWidget*> OpenAll(Harness& h) {
     s->loaded = s->visible = true;
   h.program->syncWindows();
   h.program->buttonAction("cmdLotTest")();
+  h.program->buttonAction("cmdLibrary")();
   Pump();
-  std::map<std::string, QWidget*> w{{"Form1", h.window()}, {"frmLot", OpenLotWindow(*h.program)}};
+  std::map<std::string, QWidget*> w{{"Form1", h.window()},
+                                    {"frmLot", OpenLotWindow(*h.program)},
+                                    {"frmLibrary", h.window()->findChild<QWidget*>("frmLibrary")}};
   for (const char* name : kForms) w[name] = h.program->window(name);
   return w;
 }
@@ -141,9 +144,10 @@ std::map<std::string, QRect> Placed(QWidget* window) {
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (w->window() != window || w->objectName().isEmpty() || !w->parentWidget() || w->parentWidget()->layout())
       continue;
-    if (w->objectName().startsWith("qt_") || w->objectName() == "menuBar" || w->objectName() == "statusBar") continue;
+    if (w->objectName() == "menuBar" || w->objectName() == "statusBar") continue;
     std::string path;
     for (QWidget* p = w; p != window; p = p->parentWidget()) path = p->objectName().toStdString() + "/" + path;
+    if (path.find("qt_") != std::string::npos) continue;  // a part Qt places itself
     out[path] = w->geometry();
   }
   return out;

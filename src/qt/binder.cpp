@@ -41,6 +41,16 @@ void FollowCaption(QWidget* w, const QString& before, const QString& after) {
   }
 }
 
+// A button shows its caption with its Alt letter marked; what it says (and
+// what a screen reader hears as its name) is the caption without the mark.
+void ShowCaption(QAbstractButton* b, const QString& caption, char letter) {
+  const QString shown = WithMnemonic(caption, letter);
+  if (b->text() == shown) return;
+  const QString before = WithoutMnemonic(b->text());
+  if (before != caption) FollowCaption(b, before, caption);
+  b->setText(shown);
+}
+
 }  // namespace
 
 void OnStateChange(QAbstractButton* button, QObject* context, std::function<void()> op) {
@@ -123,12 +133,10 @@ void FormBinder::bindOne(const char* name, TextBox& c) {
 void FormBinder::bindOne(const char* name, Button& c) {
   auto* w = root_->findChild<QAbstractButton*>(name);
   if (!w) return;
-  entries_.push_back({name, w, [&c](QWidget* x) {
+  const char letter = MnemonicOf(root_->objectName(), name);
+  entries_.push_back({name, w, [&c, letter](QWidget* x) {
                         auto* b = static_cast<QAbstractButton*>(x);
-                        if (b->text() != Q(c.caption)) {
-                          FollowCaption(b, b->text(), Q(c.caption));
-                          b->setText(Q(c.caption));
-                        }
+                        ShowCaption(b, Q(c.caption), letter);
                         PushCommon(b, c);
                       }});
 }
@@ -139,16 +147,14 @@ void FormBinder::bindOne(const char* name, CheckBox& c) {
   // The program's own changes are pushed with signals blocked, so toggled()
   // comes from the user or an assistive tool, before the window's own slot.
   QObject::connect(w, &QCheckBox::toggled, w, [&c](bool on) { c.value = on; });
-  entries_.push_back({name, w, [&c](QWidget* x) {
+  const char letter = MnemonicOf(root_->objectName(), name);
+  entries_.push_back({name, w, [&c, letter](QWidget* x) {
                         auto* b = static_cast<QCheckBox*>(x);
                         if (b->isChecked() != c.value) {
                           QSignalBlocker bl(b);
                           b->setChecked(c.value);
                         }
-                        if (!c.caption.empty() && b->text() != Q(c.caption)) {
-                          FollowCaption(b, b->text(), Q(c.caption));
-                          b->setText(Q(c.caption));
-                        }
+                        if (!c.caption.empty()) ShowCaption(b, Q(c.caption), letter);
                         PushCommon(b, c);
                       }});
 }
@@ -173,10 +179,7 @@ void FormBinder::bindOne(const char* name, OptionButton& c) {
                           b->setChecked(c.value);
                           b->setAutoExclusive(true);
                         }
-                        if (!c.caption.empty() && b->text() != Q(c.caption)) {
-                          FollowCaption(b, b->text(), Q(c.caption));
-                          b->setText(Q(c.caption));
-                        }
+                        if (!c.caption.empty()) ShowCaption(b, Q(c.caption), 0);
                         PushCommon(b, c);
                       }});
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "qt/mnemonics.h"
 #include "shell/controls.h"
 
 class QAbstractButton;
@@ -31,6 +32,7 @@ class FormBinder {
 
   // Binds every control of `form` to the widget of the same name under `root`
   // (controls without a widget are skipped) and the window state to `root`.
+  // A caption is shown with its Alt letter from the window's mnemonic table.
   template <class Form>
   void attach(QWidget* root, Form& form) {
     root_ = root;
@@ -38,6 +40,7 @@ class FormBinder {
     entries_.clear();
     form.visit([this](const char* name, auto& ctl) { bindOne(name, ctl); });
     push();
+    ApplyMnemonics(root);
   }
 
   // Data -> widgets (only what changed since the last push).

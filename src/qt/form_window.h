@@ -8,6 +8,7 @@
 #include <string>
 
 #include "qt/binder.h"
+#include "qt/desktop_scale.h"
 #include "shell/app.h"
 #include "windows/closing.h"
 
@@ -25,12 +26,15 @@ class FormWindow : public QDialog {
   ~FormWindow() override;
 
  protected:
-  // Binds the widgets built so far to the form's controls and registers the
-  // window. The window's own events are connected after this, so the binder
-  // has taken a user's edit over before they run.
+  // Scales the window built so far to the desktop font, binds its widgets
+  // to the form's controls and registers it. The window's own events are
+  // connected after this, so the binder has taken a user's edit over before
+  // they run.
   template <class Form>
   void bind(Form& form) {
+    ScaleToDesktop(this);
     binder_.attach(this, form);
+    FitCaptions(this);
     registerForm();
   }
   // Runs one operation (RunWindowOperation) and shows the result. While it

@@ -27,6 +27,7 @@
 
 #include "common/number_text.h"
 #include "library/tube_presets.h"
+#include "qt/desktop_scale.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
 
@@ -103,6 +104,9 @@ LibraryWindow::LibraryWindow(Program& program, QWidget* parent) : QDialog(parent
   setWindowTitle("Library");
   setAccessibleName("Library");
   resize(860, 520);
+  // Laid out by its layouts; only its first size and the columns' widths
+  // follow a larger desktop font.
+  ScaleToDesktop(this);
   auto* top = new QVBoxLayout(this);
   auto* bar = Named<QMenuBar>(this, "mnuLibraryBar", "Library menu bar");
   auto* fileMenu = bar->addMenu("&File");
@@ -164,11 +168,11 @@ void LibraryWindow::buildTable(QWidget* page) {
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->horizontalHeader()->setSortIndicatorShown(true);
   table_->horizontalHeader()->setSectionsClickable(true);
-  table_->setColumnWidth(0, 90);
-  table_->setColumnWidth(1, 70);
-  table_->setColumnWidth(2, 64);
-  table_->setColumnWidth(3, 140);
-  table_->setColumnWidth(4, 270);  // "sweep: " and the measurement type's name
+  table_->setColumnWidth(0, Scaled(this, 90));
+  table_->setColumnWidth(1, Scaled(this, 70));
+  table_->setColumnWidth(2, Scaled(this, 64));
+  table_->setColumnWidth(3, Scaled(this, 140));
+  table_->setColumnWidth(4, Scaled(this, 270));  // "sweep: " and the measurement type's name
   v->addWidget(table_, 1);
 
   auto* buttons = new QHBoxLayout;

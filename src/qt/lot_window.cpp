@@ -14,6 +14,7 @@
 
 #include "library/tube_presets.h"
 #include "measure/measurement_run.h"
+#include "qt/desktop_scale.h"
 #include "qt/lot_report_pdf.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
@@ -84,8 +85,10 @@ LotWindow::LotWindow(Program& program, QWidget* parent)
   Push(this, "cmdSaveReport", "Save Report ...", {716, 500, 136, 30});
   Push(this, "cmdSaveCsv", "Save CSV ...", {716, 540, 136, 30});
 
+  ScaleToDesktop(this);
   LotWindow_Load(program_.app, s_);
   binder_.attach(this, s_.w);
+  FitCaptions(this);
   s_.w.window.visible = true;
 
   auto on = [this](const char* name, std::function<void(App&, LotWindowState&)> op) {

@@ -24,6 +24,7 @@
 #include "windows/graph_window_logic.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
+#include "qt/desktop_scale.h"
 #include "qt/program.h"
 #include "qt/main_window_chrome.h"
 #include "qt/qimage_canvas.h"
@@ -328,8 +329,10 @@ MainWindow::MainWindow(Program& program) : program_(program) {
   setObjectName("Form1");
   setFont(FormFont(9.75));
   build();
+  ScaleToDesktop(this);
   buildChrome();
   binder_.attach(this, program_.app.ui.Form1);
+  FitCaptions(this);
   connectEvents();
   program_.registerForm("Form1", &binder_);
 }

@@ -13,8 +13,10 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "qt/desktop_scale.h"
 #include "qt/library_window.h"
 #include "qt/main_window.h"
+#include "qt/mnemonics.h"
 #include "qt/program.h"
 #include "qt/widget_kit.h"
 #include "quicktest/quicktest_grading.h"
@@ -105,12 +107,14 @@ class BarScale : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setPen(palette().color(QPalette::WindowText));
-    int len = width() - 24;
+    // Design lengths, at the window's scale.
+    const int margin = Scaled(this, 12), tick = Scaled(this, 5), half = Scaled(this, 14);
+    int len = width() - 2 * margin;
     for (int i = 0; i <= 6; ++i) {
-      int x = 12 + len * i / 6;
-      p.drawLine(x, 0, x, 5);
-      p.drawLine(x, height() - 6, x, height() - 1);
-      p.drawText(QRect(x - 14, 5, 28, height() - 11), Qt::AlignCenter, QString::number(i * 25));
+      int x = margin + len * i / 6;
+      p.drawLine(x, 0, x, tick);
+      p.drawLine(x, height() - tick - 1, x, height() - 1);
+      p.drawText(QRect(x - half, tick, 2 * half, height() - 2 * tick - 1), Qt::AlignCenter, QString::number(i * 25));
     }
   }
 };
@@ -172,6 +176,9 @@ QuickTestWindow::QuickTestWindow(Program& program, Kind kind, QWidget* parent)
     binder_.attach(this, program_.app.ui.frmQTpentode);
   }
   AddQuickTestLibraryRow(this, program_, kind_ == Kind::Triode);
+  ApplyMnemonics(this);  // the library row's buttons
+  ScaleToDesktop(this);
+  FitCaptions(this);
   noDefaultButtons();  // the window may be on screen already
   // After attach: the binder's own handlers must see a click first.
   connectEvents();

@@ -65,7 +65,7 @@ void RunFaultCase(const FaultCase& fc, Where where) {
   EXPECT_EQ(j.buttonText("cmdMeasStart"), "Heater on!");
   EXPECT_FALSE(j.find("cmdMeasStart")->isHidden());
   if (qt) {
-    EXPECT_EQ(j.in<QPushButton>(qt, "cmdTest")->text(), "Test");
+    EXPECT_EQ(qt::WithoutMnemonic(j.in<QPushButton>(qt, "cmdTest")->text()), "Test");
   }
   EXPECT_FALSE(j.port.isOpen());
   EXPECT_EQ(test::ReadFile(j.file("Kelvaro_6p1.cal")), calBytes);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "qt/main_window_harness.h"
+#include "qt/mnemonics.h"
 
 namespace kelvaro::journey {
 
@@ -96,9 +97,10 @@ struct Rig {
     Pump();
   }
 
+  // What a button says, without the mark of its Alt letter.
   std::string buttonText(const char* name) {
     auto* b = find<QPushButton>(name);
-    return b ? b->text().toStdString() : std::string();
+    return b ? qt::WithoutMnemonic(b->text()).toStdString() : std::string();
   }
 
   // Saves a picture of a window when KELVARO_SCREENSHOTS names a folder.

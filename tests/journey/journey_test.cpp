@@ -349,7 +349,7 @@ TEST(Journey, OneSessionFromAnEmptyFolderToTheSavedPlot) {
   Pump();
   EXPECT_EQ(j.takeMessages(), std::vector<std::string>{});
   j.click(qt, "cmdTest");
-  EXPECT_EQ(j.in<QPushButton>(qt, "cmdTest")->text(), "Test");
+  EXPECT_EQ(qt::WithoutMnemonic(j.in<QPushButton>(qt, "cmdTest")->text()), "Test");
   EXPECT_EQ(j.app().st.intMeasStat, kReady);
   EXPECT_NE(Shown(qt, "lblIa1"), "- - -");
   EXPECT_NE(Shown(qt, "lblMu2"), "- - -");

@@ -21,6 +21,7 @@
 #include "library/backends.h"
 #include "library/library.h"
 #include "main_window_harness.h"
+#include "qt/mnemonics.h"
 #include "qt/library_window.h"
 
 namespace kelvaro::qt {
@@ -74,7 +75,7 @@ TEST(LibraryWindowQt, SaveASweepThenBrowseMatchAndOpenIt) {
   auto* save = h.find<QPushButton>("cmdSaveLibrary");
   ASSERT_TRUE(save);
   EXPECT_TRUE(save->isEnabled());
-  EXPECT_EQ(h.find<QPushButton>("cmdLibrary")->text(), "Library");
+  EXPECT_EQ(WithoutMnemonic(h.find<QPushButton>("cmdLibrary")->text()), "Library");
   Screenshot(h.window(), "main_window_library.png");
   // The Quick Test window reads the presets: no library file for it.
   h.program->buttonAction("cmdQT")();

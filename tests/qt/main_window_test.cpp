@@ -21,6 +21,7 @@
 #include "measure/instrument_link.h"
 #include "measure/measurement_run.h"
 #include "qt/main_window_harness.h"
+#include "qt/mnemonics.h"
 #include "windows/main_window_logic.h"
 
 namespace kelvaro::qt {
@@ -104,11 +105,11 @@ TEST(MainWindow, StartsWithTheDesignCaptionsAndStates) {
   Harness h;
   h.screenshot("main_window_start.png");
   // The design caption; the state captions come with the first update.
-  EXPECT_EQ(h.find<QPushButton>("cmdMeasStart")->text(), "Heater on !");
-  EXPECT_EQ(h.find<QPushButton>("cmdMeasStop")->text(), "Abort !");
+  EXPECT_EQ(WithoutMnemonic(h.find<QPushButton>("cmdMeasStart")->text()), "Heater on !");
+  EXPECT_EQ(WithoutMnemonic(h.find<QPushButton>("cmdMeasStop")->text()), "Abort !");
   EXPECT_EQ(h.find<QLabel>("lblMeasSteppingVariable")->text(), "Stepping Variable (e.g: 15, 20, 25 ... )");
   EXPECT_EQ(h.find<QLabel>("lblExtVheat")->text(), "Ext. heater supply");
-  EXPECT_EQ(h.find<QCheckBox>("ChkVglow")->text(), "Vg low");
+  EXPECT_EQ(WithoutMnemonic(h.find<QCheckBox>("ChkVglow")->text()), "Vg low");
   EXPECT_TRUE(h.find<QLabel>("lblInProgress")->isHidden());
   EXPECT_EQ(h.find<QLabel>("lblInProgress")->font().pointSizeF(), 13.5);
   EXPECT_TRUE(h.find<QLineEdit>("txtVheat")->isHidden());
@@ -135,7 +136,7 @@ TEST(MainWindow, StartsWithTheDesignCaptionsAndStates) {
 void HeaterOn(Harness& h) {
   h.click("cmdMeasStart");
   ASSERT_EQ(h.app().st.intMeasStat, kReady) << (h.msg.shown.empty() ? "" : h.msg.shown[0].text);
-  ASSERT_EQ(h.find<QPushButton>("cmdMeasStart")->text(), "Measure Curve");
+  ASSERT_EQ(WithoutMnemonic(h.find<QPushButton>("cmdMeasStart")->text()), "Measure Curve");
   h.msg.clear();
 }
 
@@ -151,7 +152,7 @@ TEST(MainWindowCommit, ATypedValueIsTakenBeforeTheButtonActs) {
   auto& mx = h.app().st.mx;
   EXPECT_GT(mx(10, 0), 0);
   EXPECT_EQ(mx(10, 4), 100);
-  EXPECT_EQ(h.find<QPushButton>("cmdMeasStart")->text(), "Measure Curve");
+  EXPECT_EQ(WithoutMnemonic(h.find<QPushButton>("cmdMeasStart")->text()), "Measure Curve");
 }
 
 TEST(MainWindowCommit, EnterAndLeavingABoxBothCommit) {
@@ -303,7 +304,7 @@ TEST(MainWindowSweep, ThreeCurvesArePlottedPointByPoint) {
   auto& cmds = h.instrument.commands();
   ASSERT_EQ(cmds.size() - before, 35u);
   EXPECT_EQ(cmds.back(), kelvaro::kEndCommand);
-  EXPECT_EQ(h.find<QPushButton>("cmdMeasStart")->text(), "Measure Curve");
+  EXPECT_EQ(WithoutMnemonic(h.find<QPushButton>("cmdMeasStart")->text()), "Measure Curve");
   EXPECT_FALSE(h.find<QPushButton>("cmdMeasStart")->isHidden());
   EXPECT_TRUE(h.find<QLabel>("lblInProgress")->isHidden());
   EXPECT_EQ(h.app().st.mx(33, 0), 0);
@@ -432,7 +433,7 @@ TEST(MainWindowSweep, StartButtonIsHeardByItsCurrentCaption) {
   std::set<std::string> heard;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    EXPECT_EQ(start->accessibleName(), start->text());
+    EXPECT_EQ(start->accessibleName(), WithoutMnemonic(start->text()));
     heard.insert(start->accessibleName().toStdString());
   });
   watch.start(0);

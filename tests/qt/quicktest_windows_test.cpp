@@ -11,6 +11,7 @@
 
 #include "main_window_harness.h"
 #include "windows/quicktest_window_logic.h"
+#include "qt/mnemonics.h"
 #include "windows/library_window_logic.h"
 
 namespace kelvaro::qt {
@@ -117,7 +118,7 @@ TEST(QuickTestWindows, TestOnTheSimulatorThenSwitchToPentode) {
 
   h.click(In<QPushButton>(t, "cmdTest"));
   EXPECT_TRUE(h.msg.shown.empty());
-  EXPECT_EQ(In<QPushButton>(t, "cmdTest")->text(), "Test");
+  EXPECT_EQ(WithoutMnemonic(In<QPushButton>(t, "cmdTest")->text()), "Test");
   EXPECT_EQ(h.app().st.intMeasStat, kReady);
   EXPECT_NE(In<QLabel>(t, "lblIa1")->text(), "- - -");
   EXPECT_NE(In<QLabel>(t, "lblMu2")->text(), "- - -");

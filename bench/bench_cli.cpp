@@ -13,7 +13,7 @@
 
 #include "common/text_file.h"
 #include "files/setup_file.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "support/anode_family.h"
 #include "support/fakes.h"

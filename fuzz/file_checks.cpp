@@ -11,7 +11,7 @@
 #include "files/pins.h"
 #include "files/setup_file.h"
 #include "link/result_decoding.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_setup_frame.h"
 #include "support/fakes.h"
 #include "windows/startup.h"
 

@@ -14,8 +14,7 @@
 #include "files/setup_file.h"
 #include "graph/draw_picture.h"
 #include "measure/compose_matrix.h"
-#include "measure/measurement_run.h"
-#include "measure/resets.h"
+#include "windows/measure_controls.h"
 #include "measure/tube_guard.h"
 #include "windows/startup.h"
 #include "sim/instrument.h"
@@ -87,6 +86,7 @@ Session::Session(const GlobalOptions& o, const Frontend& f, std::ostream& o_out,
     : messages(o_err), progress(o_err, ::isatty(STDERR_FILENO) == 1), options(o), frontend(f), out(o_out),
       err(o_err) {
   progress.setQuiet(o.quiet);
+  ConnectMainWindow(app);
   if (!o.workdir.empty()) app.workDir = o.workdir;
   app.sv.clock = f.clock ? f.clock : &clock_;
   app.sv.msg = &messages;
@@ -214,7 +214,7 @@ int Session::heatUp(bool heaterAlreadyOn) {
     // "Heater on!": ping, then the ramp, its levels on the progress display.
     struct HeaterDisplay : SweepEvents {
       explicit HeaterDisplay(Progress& p) : progress(p) {}
-      void heaterLevel(App&, const SweepProgress& p) override { progress.heater(p); }
+      void heaterLevel(MeasurementSession&, const SweepProgress& p) override { progress.heater(p); }
       Progress& progress;
     } display(progress);
     HeaterOn(app, display);

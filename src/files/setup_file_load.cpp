@@ -11,7 +11,6 @@
 #include "files/setup_file.h"
 #include "graph/graph_settings.h"
 #include "graph/regression.h"
-#include "measure/heater_supply.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"
 #include "quicktest/quicktest_window_logic.h"
@@ -353,7 +352,7 @@ void ApplySetupRecord(App& app, const SetupRecord& r) {
   f.ChkVglow.value = r.vgLow;
   m.intMeasType = r.intMeasType;
   f.cboMeasType.select(r.intMeasType);
-  SelectMeas(app);
+  app.mainWindow.selectMeas(app);
 
   // 5, 6.
   m.dblVar1Start = r.dblVar1Start;
@@ -370,7 +369,7 @@ void ApplySetupRecord(App& app, const SetupRecord& r) {
   f.cboAverage.listIndex = r.average;
   f.cboCompliance.listIndex = r.compliance;
   f.chkBeep.value = r.beep;
-  UpdateMeasFields(app);
+  app.mainWindow.updateMeasFields(app);
 
   // 7.
   ComboBox* lists[] = {&f.cboY1Var,  &f.cboY2Var,  &f.cboY1Marker, &f.cboY2Marker, &f.cboY1Line,
@@ -432,7 +431,7 @@ bool OpenSetupLines(App& app, const std::vector<std::string>& lines, std::string
   m.dblExtVheat = rec.dblExtVheat;
   if (rec.extHeater != f.chkExtVheat.value) {
     f.chkExtVheat.value = rec.extHeater;
-    ChkExtVheat_Click(app);
+    app.mainWindow.chkExtVheatClick(app);
   }
   if (f.chkExtVheat.value != rec.extHeater) {
     // The source stays as it was: the file must also be sound with it.

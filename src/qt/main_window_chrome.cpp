@@ -26,7 +26,7 @@
 
 #include "common/number_text.h"
 #include "files/setup_file.h"
-#include "measure/measurement_run.h"
+#include "windows/measure_controls.h"
 #include "qt/main_window_protection.h"
 #include "qt/plot_export.h"
 #include "qt/program.h"

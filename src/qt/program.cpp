@@ -11,6 +11,7 @@
 #include "qt/main_window.h"
 #include "qt/serial_port.h"
 #include "sim/sim_serial_port.h"
+#include "windows/measure_controls.h"
 #include "windows/startup.h"
 
 namespace kelvaro::qt {
@@ -28,6 +29,7 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
   messages_.beforeShow = [this] { pushAll(); };
   if (!options_.workDir.empty()) app.workDir = options_.workDir;
   if (options_.rememberWindow) app.lastDir = ProgramSettings(options_)->value("lastFolder").toString().toStdString();
+  ConnectMainWindow(app);
   app.sv.clock = options_.clock ? options_.clock : &clock_;
   app.sv.msg = options_.messages ? options_.messages : &messages_;
   app.sv.dialog = options_.dialog ? options_.dialog : &dialog_;

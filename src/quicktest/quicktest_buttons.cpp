@@ -6,7 +6,6 @@
 #include "quicktest/quicktest_report.h"
 #include "quicktest/quicktest_run.h"
 #include "quicktest/quicktest_window_logic.h"
-#include "measure/resets.h"
 
 namespace kelvaro {
 
@@ -18,9 +17,10 @@ void StartTest(App& app, Button& cmdTest, Run run) {
     app.warn(kQTHeaterMessage);
     return;
   }
+  app.mainWindow.takeSettings(app);
   app.st.intMeasStat = kMeasuring;
   // The main window shows that a measurement is running (its Abort stops it).
-  CommandUpdate(app);
+  app.mainWindow.events->stateChanged(app);
   cmdTest.caption = "Wait!";
   run(app);
 }

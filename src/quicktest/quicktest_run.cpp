@@ -56,13 +56,13 @@ void RunQuickTest(App& app, void (*compose)(App&), void (*analyze)(App&), void (
   st.blnCompliance = false;
   ClearMeasData(app);
   compose(app);
-  SweepEvents events;
-  const SweepOutcome outcome = RunSweep(app, events, SkipMode::KeepPending);
+  // The main window's start button and bar follow the run.
+  const SweepOutcome outcome = RunSweep(app, *app.mainWindow.events, SkipMode::KeepPending);
   cmdTest.caption = "Test";
   if (outcome == SweepOutcome::Failed) return;
   if (outcome == SweepOutcome::Refused) {
     st.intMeasStat = kReady;
-    CommandUpdate(app);
+    app.mainWindow.events->stateChanged(app);
     return;
   }
   analyze(app);

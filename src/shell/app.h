@@ -4,6 +4,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "calib/calibration_window.h"
@@ -53,6 +54,8 @@ struct Forms {
   }
 };
 
+class SweepEvents;
+
 struct App : MeasurementSession {
   App() {
     redraw = [this] {
@@ -62,6 +65,20 @@ struct App : MeasurementSession {
   Forms ui;
   // Redraw of the plot; start-up points it at DrawPicture.
   std::function<void(App&)> drawPicture;
+
+  // What engine code that still works on App (the set-up file's loader, the
+  // quick tests' buttons and run) needs of the main window, whose logic is
+  // in the windows layer: the events its start button and bar follow, the
+  // settings taken from its controls, the type selection and the set-up
+  // boxes. The windows layer fills these in (ConnectMainWindow) for every
+  // App it runs.
+  struct MainWindowCalls {
+    std::shared_ptr<SweepEvents> events;
+    void (*takeSettings)(App&) = nullptr;
+    void (*selectMeas)(App&) = nullptr;
+    void (*updateMeasFields)(App&) = nullptr;
+    void (*chkExtVheatClick)(App&) = nullptr;
+  } mainWindow;
 };
 
 }  // namespace kelvaro

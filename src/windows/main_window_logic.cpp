@@ -12,8 +12,8 @@
 #include "library/tube_presets.h"
 #include "measure/tube_guard.h"
 #include "graph/draw_picture.h"
-#include "measure/measurement_run.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/sweep_progress.h"
 #include "quicktest/quicktest_window_logic.h"
 

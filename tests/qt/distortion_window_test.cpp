@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "distortion/distortion_window_logic.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_setup_frame.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "support/anode_family.h"

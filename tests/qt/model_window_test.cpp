@@ -16,8 +16,8 @@
 #include "graph/curves.h"
 #include "distortion/distortion_window_logic.h"
 #include "main_window_harness.h"
-#include "measure/measurement_run.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "model/model_window_logic.h"
 #include "qt/qimage_canvas.h"
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "files/data_export.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "qt/main_window_harness.h"
 #include "windows/main_window_logic.h"

@@ -27,7 +27,8 @@ struct SweepPlan {
 
 // Curve after curve, the swept variable from start to stop in intVar1Nintv
 // intervals (logarithmic with `logSpacing`). Points beyond the live block's
-// 1000 rows are not planned.
+// 1000 rows are not planned. The calibration decides nothing of the plan
+// yet: the encoders hold each set-point to it when the point is sent.
 SweepPlan PlanSweep(const MeasurementSetup& m, const CalibrationRecord& cal, bool logSpacing);
 
 // Builds the live block from the plan of the set-up: -curve in column 0

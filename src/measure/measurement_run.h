@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The working sequence with the instrument: ping, heater ramp, sweep, and the
-// two buttons that step through it (intMeasStat, MeasState).
+// commands that step through it (intMeasStat, MeasState), on the session and
+// its records. What the windows follow comes through SweepEvents; the main
+// window's buttons are in windows/measure_controls.h.
 #pragma once
 #include <string>
 

@@ -10,7 +10,6 @@
 #include "measure/compose_matrix.h"
 #include "measure/resets.h"
 #include "measure/tube_guard.h"
-#include "common/number_text.h"
 
 namespace kelvaro {
 namespace {

@@ -14,6 +14,8 @@
 #include "common/text_file.h"
 #include "windows/setup_file_window_logic.h"
 #include "measure/measurement_setup.h"
+#include "files/setup_file.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "support/anode_family.h"
 #include "support/fakes.h"

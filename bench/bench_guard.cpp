@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "measure/measurement_run.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/tube_guard.h"
 #include "support/sim_app.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "measure/measurement_run.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "qt/qt_app.h"

@@ -11,7 +11,7 @@
 #include "files/pins.h"
 #include "windows/setup_file_window_logic.h"
 #include "link/result_decoding.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_setup_frame.h"
 #include "support/fakes.h"
 #include "windows/startup.h"
 #include "windows/setup_file_window_logic.h"

@@ -18,7 +18,7 @@
 #include "windows/setup_file_window_logic.h"
 #include "library/library_app.h"
 #include "library/tube_presets.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "windows/library_app_logic.h"
 #include "windows/main_window_logic.h"

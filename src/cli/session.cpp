@@ -14,8 +14,7 @@
 #include "windows/setup_file_window_logic.h"
 #include "graph/draw_picture.h"
 #include "measure/compose_matrix.h"
-#include "measure/measurement_run.h"
-#include "measure/resets.h"
+#include "windows/measure_controls.h"
 #include "measure/tube_guard.h"
 #include "windows/startup.h"
 #include "sim/instrument.h"
@@ -215,7 +214,7 @@ int Session::heatUp(bool heaterAlreadyOn) {
     // "Heater on!": ping, then the ramp, its levels on the progress display.
     struct HeaterDisplay : SweepEvents {
       explicit HeaterDisplay(Progress& p) : progress(p) {}
-      void heaterLevel(App&, const SweepProgress& p) override { progress.heater(p); }
+      void heaterLevel(MeasurementSession&, const SweepProgress& p) override { progress.heater(p); }
       Progress& progress;
     } display(progress);
     HeaterOn(app, display);

@@ -9,8 +9,7 @@
 #include "library/tube_presets.h"
 #include "measure/compose_matrix.h"
 #include "measure/instrument_link.h"
-#include "measure/measurement_run.h"
-#include "measure/resets.h"
+#include "windows/measure_controls.h"
 #include "quicktest/quicktest_analysis.h"
 #include "windows/quicktest_window_logic.h"
 #include "windows/library_app_logic.h"
@@ -200,6 +199,7 @@ bool LotRun::heat() {
 }
 
 bool LotRun::probe() {
+  TakeMeasureSettings(app_);
   auto& mx = app_.st.mx;
   // Row 0 (and the end mark in row 1) are borrowed from the live block.
   double keep[2][MeasurementMatrix::kCols];

@@ -54,42 +54,45 @@ SetPoint PointOf(const MeasurementSetup& m, double x, double s, double b, bool& 
 
 }  // namespace
 
-void ComposeMatrix(App& app) {
-  auto& mx = app.st.mx;
-  const auto& m = app.st.meas;
-  const bool logSpacing = app.ui.Form1.chkMeasLog.value;
-  // 1.
-  for (int r = 0; r < kLiveRows; ++r) mx(r, 0) = 0;
+SweepPlan PlanSweep(const MeasurementSetup& m, const CalibrationRecord&, bool logSpacing) {
+  SweepPlan plan;
   const int curves = std::clamp(m.intVar2Count, 0, static_cast<int>(m.dblVar2.size()));
-  // 2. B+ of the ultra-linear grid sweep: the highest stepping value, at least 0.
+  // B+ of the ultra-linear grid sweep: the highest stepping value, at least 0.
   double b = 0;
   for (int i = 0; i < curves; ++i) b = std::max(b, m.dblVar2[i]);
-  // 3.
-  bool clipped = false;
-  int j = 0;
   const int points = m.intVar1Nintv < 0 ? 0 : m.intVar1Nintv + 1;
   for (int i = 0; i < curves; ++i) {
     const double s = m.dblVar2[i];
     for (int k = 0; k < points; ++k) {
-      if (j >= kLiveRows) continue;  // the live block is full; the point is dropped
-      SetPoint p = PointOf(m, SweptValue(m, logSpacing, k), s, b, clipped);
-      mx(j, 0) = -(i + 1);
-      mx(j, 3) = p.vf;
-      mx(j, 4) = p.vg;
-      mx(j, 5) = p.vs;
-      mx(j, 6) = p.va;
-      ++j;
+      if (static_cast<int>(plan.points.size()) >= kLiveRows) return plan;  // the live block is full
+      const SetPoint p = PointOf(m, SweptValue(m, logSpacing, k), s, b, plan.gridClipped);
+      plan.points.push_back({i + 1, p.vf, p.vg, p.vs, p.va});
     }
   }
-  // 4.
-  if (clipped) app.warn("The maximum grid voltage was clipped to 0V, reduce feedback.");
+  return plan;
 }
 
-double FirstPointHeater(const App& app) {
-  const auto& m = app.st.meas;
+void ComposeMatrix(MeasurementSession& s) {
+  auto& mx = s.st.mx;
+  const SweepPlan plan = PlanSweep(s.st.meas, s.st.cal, s.st.run.logSpacing);
+  for (int r = 0; r < kLiveRows; ++r) mx(r, 0) = 0;
+  int j = 0;
+  for (const SweepPlan::Point& p : plan.points) {
+    mx(j, 0) = -p.curve;
+    mx(j, 3) = p.vf;
+    mx(j, 4) = p.vg;
+    mx(j, 5) = p.vs;
+    mx(j, 6) = p.va;
+    ++j;
+  }
+  if (plan.gridClipped) s.warn("The maximum grid voltage was clipped to 0V, reduce feedback.");
+}
+
+double FirstPointHeater(const MeasurementSession& s) {
+  const auto& m = s.st.meas;
   bool clipped = false;
-  double s = m.intVar2Count > 0 ? m.dblVar2[0] : 0;
-  return PointOf(m, SweptValue(m, app.ui.Form1.chkMeasLog.value, 0), s, 0, clipped).vf;
+  double v2 = m.intVar2Count > 0 ? m.dblVar2[0] : 0;
+  return PointOf(m, SweptValue(m, s.st.run.logSpacing, 0), v2, 0, clipped).vf;
 }
 
 }  // namespace kelvaro

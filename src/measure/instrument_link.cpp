@@ -7,8 +7,8 @@ namespace {
 // Decodes with the program's choices; false (after the warning) when the
 // result cannot be used. A usable result sets the measured supply and the
 // compliance flag and goes to the traffic view.
-bool DecodeAndTakeIn(App& app, const std::string& result, DecodedResult& d) {
-  d = DecodeResult(result, app.st.cal, app.st.dblVsup, app.ui.Form1.cboAverage.listIndex, app.ui.frmCom.chkcorrection.value);
+bool DecodeAndTakeIn(MeasurementSession& app, const std::string& result, DecodedResult& d) {
+  d = DecodeResult(result, app.st.cal, app.st.dblVsup, app.st.instrument.average, app.st.instrument.voltageCorrection);
   if (!d.ok()) {
     app.warn(d.error);
     return false;
@@ -21,21 +21,21 @@ bool DecodeAndTakeIn(App& app, const std::string& result, DecodedResult& d) {
 
 }  // namespace
 
-LinkPort LinkOf(App& app) {
+LinkPort LinkOf(MeasurementSession& app) {
   return {app.sv.serial, app.sv.clock, app.sv.msg, app.st.cal.intCOMport, app.sv.traffic, app.sv.pump, &app.linkAhead};
 }
 
-HeaterSource HeaterSourceOf(const App& app) {
-  return {app.ui.Form1.chkExtVheat.value, app.st.meas.dblExtVheat, app.st.dblVsup};
+HeaterSource HeaterSourceOf(const MeasurementSession& app) {
+  return {app.st.instrument.extHeater, app.st.meas.dblExtVheat, app.st.dblVsup};
 }
 
-void SndString(App& app, const std::string& cmd, bool& blnFault) { SndString(LinkOf(app), cmd, blnFault); }
-void RecString(App& app, std::string& result, bool& blnFault) { RecString(LinkOf(app), result, blnFault); }
-void SndEsc(App& app) { SndEsc(LinkOf(app)); }
-bool OpenLink(App& app, bool& blnFault) { return OpenLink(LinkOf(app), blnFault); }
-void CloseLink(App& app) { CloseLink(LinkOf(app)); }
+void SndString(MeasurementSession& app, const std::string& cmd, bool& blnFault) { SndString(LinkOf(app), cmd, blnFault); }
+void RecString(MeasurementSession& app, std::string& result, bool& blnFault) { RecString(LinkOf(app), result, blnFault); }
+void SndEsc(MeasurementSession& app) { SndEsc(LinkOf(app)); }
+bool OpenLink(MeasurementSession& app, bool& blnFault) { return OpenLink(LinkOf(app), blnFault); }
+void CloseLink(MeasurementSession& app) { CloseLink(LinkOf(app)); }
 
-void ComposeMeasString(App& app, int row, std::string& cmd, const std::string& code, bool& blnFault) {
+void ComposeMeasString(MeasurementSession& app, int row, std::string& cmd, const std::string& code, bool& blnFault) {
   cmd.clear();
   if (blnFault) return;
   const auto& mx = app.st.mx;
@@ -50,7 +50,7 @@ void ComposeMeasString(App& app, int row, std::string& cmd, const std::string& c
   if (app.sv.traffic) app.sv.traffic->setpointsEncoded(volts, codes);
 }
 
-void SetFilament(App& app, double volts, bool& blnFault) {
+void SetFilament(MeasurementSession& app, double volts, bool& blnFault) {
   SetpointCodes codes;
   std::string cmd, error;
   if (!EncodeFilamentCommand(HeaterSourceOf(app), volts, codes, cmd, error)) {
@@ -62,15 +62,14 @@ void SetFilament(App& app, double volts, bool& blnFault) {
   SndString(app, cmd, blnFault);
 }
 
-void SndSettings(App& app, bool& blnFault) {
-  const auto& m = app.ui.Form1;
-  const SettingsFields fields = EncodeSettings(app.st.cal.intVersion, m.cboIaRange.listIndex, m.cboIsRange.listIndex,
-                                               m.cboAverage.listIndex, m.cboCompliance.listIndex);
+void SndSettings(MeasurementSession& app, bool& blnFault) {
+  const InstrumentSettings& m = app.st.instrument;
+  const SettingsFields fields = EncodeSettings(app.st.cal.intVersion, m.iaRange, m.isRange, m.average, m.compliance);
   if (app.sv.traffic) app.sv.traffic->settingsEncoded(fields);
   SndString(app, fields.command(), blnFault);
 }
 
-void DeComposeString(App& app, int row, const std::string& result, bool& blnFault) {
+void DeComposeString(MeasurementSession& app, int row, const std::string& result, bool& blnFault) {
   if (blnFault) return;
   DecodedResult d;
   if (!DecodeAndTakeIn(app, result, d)) {
@@ -87,7 +86,7 @@ void DeComposeString(App& app, int row, const std::string& result, bool& blnFaul
   }
 }
 
-void DecodeReading(App& app, const std::string& result, bool& blnFault) {
+void DecodeReading(MeasurementSession& app, const std::string& result, bool& blnFault) {
   if (blnFault) return;
   DecodedResult d;
   if (!DecodeAndTakeIn(app, result, d)) blnFault = true;

@@ -10,7 +10,6 @@
 #include "measure/compose_matrix.h"
 #include "measure/resets.h"
 #include "measure/tube_guard.h"
-#include "common/number_text.h"
 
 namespace kelvaro {
 namespace {
@@ -21,16 +20,16 @@ constexpr int kPollMs = 100;
 // the clock's sum comes out a hair short.
 constexpr double kSlack = 1e-6;
 
-void FaultToGround(App& app) {
-  app.warn(kFixConnection);
-  GotoGroundState(app);
+void FaultToGround(MeasurementSession& s, SweepEvents& events) {
+  s.warn(kFixConnection);
+  GotoGroundState(s, events);
 }
 
 // Waits up to `seconds`, serving events as they arrive (at most 100 ms
 // apart); ends as soon as intMeasStat is no longer `state`. The deadline is
 // counted from the start, so waking early for events never stretches or
 // shortens a wait (the heater ramp keeps its one-second steps).
-void WaitWhileState(App& app, double seconds, int state) {
+void WaitWhileState(MeasurementSession& app, double seconds, int state) {
   IClock& clock = *app.sv.clock;
   const double start = clock.seconds();
   for (;;) {
@@ -44,37 +43,11 @@ void WaitWhileState(App& app, double seconds, int state) {
   }
 }
 
-void Send(App& app, const std::string& cmd, bool& blnFault) { SndString(app, cmd, blnFault); }
+void Send(MeasurementSession& app, const std::string& cmd, bool& blnFault) { SndString(app, cmd, blnFault); }
 
-double Now(App& app) { return app.sv.clock ? app.sv.clock->seconds() : 0; }
+double Now(MeasurementSession& app) { return app.sv.clock ? app.sv.clock->seconds() : 0; }
 
-// The bar and the time beside it follow the progress: points done of the
-// total while a sweep runs, the heater level otherwise.
-void ShowProgress(App& app) {
-  const SweepProgress& p = app.st.progress;
-  auto& f = app.ui.Form1;
-  auto& bar = f.ProgressBar1;
-  if (p.measuring()) {
-    bar.max = p.pointsTotal > 0 ? p.pointsTotal : 1;
-    bar.value = p.pointsDone;
-    bar.text = std::to_string(p.pointsDone) + " of " + std::to_string(p.pointsTotal);
-    f.lblRemaining.caption = RemainingText(p.remaining);
-    f.lblRemaining.visible = true;
-  } else {
-    bar.max = 100;
-    bar.value = p.heaterPercent;
-    bar.text.clear();
-    f.lblRemaining.caption.clear();
-    f.lblRemaining.visible = false;
-  }
-}
-
-double PmaxText(const App& app) {
-  double p = 0;
-  return ParseNumber(app.ui.Form1.txtPmax.text, p) && std::isfinite(p) ? p : 0;
-}
-
-int PlannedPoints(const App& app) {
+int PlannedPoints(const MeasurementSession& app) {
   int n = 0;
   while (n < kLiveRows && app.st.mx.marker(n) != 0) ++n;
   return n;
@@ -82,7 +55,7 @@ int PlannedPoints(const App& app) {
 
 }  // namespace
 
-std::string QuitQuestion(const App& app) {
+std::string QuitQuestion(const MeasurementSession& app) {
   const bool heater = app.st.intMeasStat != kIdle;
   const bool curves = app.st.blnCurvesUnsaved && app.st.mx.marker(MeasurementMatrix::kLive) > 0;
   if (heater && curves)
@@ -92,16 +65,16 @@ std::string QuitQuestion(const App& app) {
   return {};
 }
 
-void SwitchHeaterOffForQuit(App& app) {
+void SwitchHeaterOffForQuit(MeasurementSession& app) {
   if (app.st.intMeasStat == kIdle) return;
   bool blnFault = false;
   SetFilament(app, 0, blnFault);
   app.st.progress.heaterPercent = 0;
 }
 
-bool InMeasurementLoop(const App& app) { return app.st.intLoopsRunning > 0; }
+bool InMeasurementLoop(const MeasurementSession& app) { return app.st.intLoopsRunning > 0; }
 
-void DoPing(App& app) {
+void DoPing(MeasurementSession& app, SweepEvents& events) {
   bool blnFault = false;
   // The list entries first, so the ping is answered with the chosen ranges.
   SndSettings(app, blnFault);
@@ -117,7 +90,7 @@ void DoPing(App& app) {
   }
   // A link fault leaves the instrument alone and the program at rest.
   if (blnFault) {
-    FaultToGround(app);
+    FaultToGround(app, events);
     return;
   }
   // A measured supply outside 17 .. 22 V is not believed.
@@ -133,10 +106,11 @@ void DoPing(App& app) {
   }
 }
 
-void RunHeaterRamp(App& app, SweepEvents& events) {
+void RunHeaterRamp(MeasurementSession& app, SweepEvents& events) {
   MeasurementLoopScope loop(app);
   auto& st = app.st;
-  auto& bar = app.ui.Form1.ProgressBar1;
+  // The level reached, in percent; the bar shows it.
+  int& level = st.progress.heaterPercent;
   // The ramp's target is the heater set-point of the plan's first point.
   // It is worked out without rebuilding the live block, so switching the
   // heater off or on again keeps the last sweep for saving.
@@ -144,13 +118,13 @@ void RunHeaterRamp(App& app, SweepEvents& events) {
   // A heater the set-up would take over its limit is not switched on.
   if (st.intMeasStat == kHeating) {
     st.protect.heaterRefused = false;
-    const TubeLimits limits = LimitsInForce(st.protect, st.meas.intMeasType, PmaxText(app));
+    const TubeLimits limits = LimitsInForce(st.protect, st.meas.intMeasType, st.run.pmax);
     const std::string refusal = HeaterRefusal(HighestHeater(st.meas), limits);
     if (!refusal.empty()) {
       st.protect.heaterRefused = true;
       app.warn(refusal);
       st.intMeasStat = kIdle;
-      CommandUpdate(app);
+      events.stateChanged(app);
       return;
     }
   }
@@ -160,38 +134,33 @@ void RunHeaterRamp(App& app, SweepEvents& events) {
     WaitWhileState(app, 1.0, kHeating);
     switch (st.intMeasStat) {
       case kHeating:
-        bar.value += 10;
-        if (bar.value >= 100) {
-          bar.value = 100;
+        level += 10;
+        if (level >= 100) {
+          level = 100;
           st.intMeasStat = kReady;
         }
         break;
       case kFullHeat:
-        bar.value = 100;
+        level = 100;
         st.intMeasStat = kReady;
         break;
       case kHeaterOff:
-        bar.value = 0;
+        level = 0;
         st.intMeasStat = kIdle;
         break;
       default: break;
     }
-    st.progress.heaterPercent = static_cast<int>(bar.value);
-    CommandUpdate(app);
-    SetFilament(app, bar.value * vf / 100, blnFault);
+    events.progressChanged(app);
+    events.stateChanged(app);
+    SetFilament(app, level * vf / 100, blnFault);
     if (!blnFault) events.heaterLevel(app, st.progress);
   }
   st.progress.phase = SweepProgress::Phase::Idle;
   // A link fault ends the ramp at rest.
-  if (blnFault) FaultToGround(app);
+  if (blnFault) FaultToGround(app, events);
 }
 
-void DoHeater(App& app) {
-  SweepEvents quiet;
-  RunHeaterRamp(app, quiet);
-}
-
-void MeasurePoint(App& app, int row, bool& blnFault) {
+void MeasurePoint(MeasurementSession& app, int row, bool& blnFault) {
   if (blnFault) return;
   auto& st = app.st;
   // Let the windows run before each point, so Abort is seen between points.
@@ -210,7 +179,7 @@ void MeasurePoint(App& app, int row, bool& blnFault) {
   if (!blnFault) Send(app, cmd, blnFault);
   if (blnFault) return;
   // Time to read the traffic in the debug window.
-  if (app.ui.frmCom.chkDebug.value) WaitWhileState(app, 3.0, kMeasuring);
+  if (st.run.debugWait) WaitWhileState(app, 3.0, kMeasuring);
   // The result, decoded into the point.
   std::string result;
   RecString(app, result, blnFault);
@@ -251,9 +220,9 @@ std::vector<int> PlannedIndex(const MeasurementMatrix& mx) {
 // The tube guard of one run: what it leaves out, and the points it has seen.
 class RunGuard {
  public:
-  RunGuard(App& app, SkipMode mode)
+  RunGuard(MeasurementSession& app, SkipMode mode)
       : mx_(app.st.mx), mode_(mode),
-        limits_(LimitsInForce(app.st.protect, app.st.meas.intMeasType, PmaxText(app))),
+        limits_(LimitsInForce(app.st.protect, app.st.meas.intMeasType, app.st.run.pmax)),
         on_(limits_.guardsPoints()) {
     if (on_) index_ = PlannedIndex(mx_);
   }
@@ -326,24 +295,37 @@ double HighestPlannedHeater(const MeasurementMatrix& mx) {
   return v;
 }
 
-// The progress bar of the main window's sweep.
+// The main sweep: its points count as unsaved curves and as progress, and
+// the plot follows each one; everything goes on to the caller's events.
 class MainSweepEvents : public SweepEvents {
  public:
-  void pointMeasured(App& app, int) override {
-    app.st.blnCurvesUnsaved = true;
-    SweepPointDone(app.st.progress, Now(app));
-    ShowProgress(app);
-    Redraw(app);
+  explicit MainSweepEvents(SweepEvents& outer) : outer_(outer) {}
+  void pointMeasured(MeasurementSession& s, int row) override {
+    s.st.blnCurvesUnsaved = true;
+    SweepPointDone(s.st.progress, Now(s));
+    outer_.progressChanged(s);
+    Redraw(s);
+    outer_.pointMeasured(s, row);
   }
-  void finished(App& app) override {
-    EndSweepProgress(app.st.progress);
-    ShowProgress(app);
+  void finished(MeasurementSession& s) override {
+    EndSweepProgress(s.st.progress);
+    outer_.progressChanged(s);
+    outer_.finished(s);
   }
+  void curveEnded(MeasurementSession& s, int curve) override { outer_.curveEnded(s, curve); }
+  void message(MeasurementSession& s, const std::string& text) override { outer_.message(s, text); }
+  void heaterLevel(MeasurementSession& s, const SweepProgress& p) override { outer_.heaterLevel(s, p); }
+  void failed(MeasurementSession& s) override { outer_.failed(s); }
+  void stateChanged(MeasurementSession& s) override { outer_.stateChanged(s); }
+  void progressChanged(MeasurementSession& s) override { outer_.progressChanged(s); }
+
+ private:
+  SweepEvents& outer_;
 };
 
 }  // namespace
 
-SweepOutcome RunSweep(App& app, SweepEvents& events, SkipMode skip) {
+SweepOutcome RunSweep(MeasurementSession& app, SweepEvents& events, SkipMode skip) {
   auto& st = app.st;
   st.protect.heaterRefused = false;
   st.protect.skipped = {};
@@ -389,7 +371,7 @@ SweepOutcome RunSweep(App& app, SweepEvents& events, SkipMode skip) {
   if (!blnFault) Send(app, kEndCommand, blnFault);
   // A link fault: rest, with the message.
   if (blnFault) {
-    FaultToGround(app);
+    FaultToGround(app, events);
     events.failed(app);
     return SweepOutcome::Failed;
   }
@@ -399,12 +381,12 @@ SweepOutcome RunSweep(App& app, SweepEvents& events, SkipMode skip) {
   // Aborted: the state already says where the run ended.
   if (st.intMeasStat != kMeasuring) return SweepOutcome::Aborted;
   // Finished: the heater stays on, ready for the next run.
-  CmdMeasStop_Click(app);
-  if (app.ui.Form1.chkBeep.value) SoundEndBeeps(app);
+  StopMeasurement(app, events);
+  if (st.run.endBeep) SoundEndBeeps(app);
   return SweepOutcome::Finished;
 }
 
-void DoMeasurement(App& app) {
+void DoMeasurement(MeasurementSession& app, SweepEvents& outer) {
   MeasurementLoopScope loop(app);
   auto& st = app.st;
   // Every sweep starts from an empty live block and a fresh plan.
@@ -412,86 +394,71 @@ void DoMeasurement(App& app) {
   ClearMeasData(app);
   ComposeMatrix(app);
   StartSweepProgress(st.progress, PlannedPoints(app), Now(app));
-  ShowProgress(app);
-  MainSweepEvents events;
+  outer.progressChanged(app);
+  MainSweepEvents events(outer);
   if (RunSweep(app, events, SkipMode::Remove) == SweepOutcome::Refused) {
     // Refused before anything was sent: back to ready, the heater as it was.
     st.intMeasStat = kReady;
   }
 }
 
-void SoundEndBeeps(App& app) {
+void SoundEndBeeps(MeasurementSession& app) {
   if (!app.sv.tone) return;
   app.sv.tone->beep(2000, 150);
   if (app.sv.clock) app.sv.clock->sleepMs(15);
   app.sv.tone->beep(2000, 150);
 }
 
-void HeaterOn(App& app) {
-  SweepEvents quiet;
-  HeaterOn(app, quiet);
-}
-
-void HeaterOn(App& app, SweepEvents& events) {
+void HeaterOn(MeasurementSession& app, SweepEvents& events) {
   auto& st = app.st;
   // A click that arrives while a loop services events starts nothing.
   if (st.intMeasStat != kIdle || InMeasurementLoop(app)) return;
   st.intMeasStat = kHeating;
-  DoPing(app);
-  CommandUpdate(app);
+  DoPing(app, events);
+  events.stateChanged(app);
   RunHeaterRamp(app, events);
 }
 
-void StartSweep(App& app) {
+void StartSweep(MeasurementSession& app, SweepEvents& events) {
   auto& st = app.st;
   if (st.intMeasStat != kReady || InMeasurementLoop(app)) return;
   st.intMeasStat = kMeasuring;
   // Show "In Progress ..." and "Measuring!" while the sweep runs; without
   // this the button would go on reading "Measure Curve" until the end.
-  CommandUpdate(app);
-  DoMeasurement(app);
-  CommandUpdate(app);
+  events.stateChanged(app);
+  DoMeasurement(app, events);
+  events.stateChanged(app);
 }
 
-void StopMeasurement(App& app) {
+void StopMeasurement(MeasurementSession& app, SweepEvents& events) {
   auto& st = app.st;
   switch (st.intMeasStat) {
     case kHeating:
       st.intMeasStat = kHeaterOff;
-      CommandUpdate(app);
+      events.stateChanged(app);
       break;
     case kReady:
       if (InMeasurementLoop(app)) return;
       st.intMeasStat = kHeaterOff;
-      DoHeater(app);
-      CommandUpdate(app);
+      RunHeaterRamp(app, events);
+      events.stateChanged(app);
       break;
     case kMeasuring:
       st.intMeasStat = kReady;
-      CommandUpdate(app);
+      events.stateChanged(app);
       break;
     default: break;
   }
 }
 
-void SetHeaterLevel(App& app, int percent) {
+void SetHeaterLevel(MeasurementSession& app, SweepEvents& events, int percent) {
   app.st.progress.heaterPercent = percent;
-  app.ui.Form1.ProgressBar1.value = percent;
+  events.progressChanged(app);
 }
 
-void CmdMeasStart_Click(App& app) {
-  auto& st = app.st;
-  switch (st.intMeasStat) {
-    case kIdle: HeaterOn(app); break;
-    case kHeating:
-      st.intMeasStat = kFullHeat;
-      CommandUpdate(app);
-      break;
-    case kReady: StartSweep(app); break;
-    default: break;
-  }
+void JumpToFullHeat(MeasurementSession& app, SweepEvents& events) {
+  app.st.intMeasStat = kFullHeat;
+  events.stateChanged(app);
 }
-
-void CmdMeasStop_Click(App& app) { StopMeasurement(app); }
 
 }  // namespace kelvaro

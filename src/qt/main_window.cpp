@@ -25,6 +25,8 @@
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
 #include "qt/desktop_scale.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "qt/program.h"
 #include "qt/main_window_chrome.h"
 #include "qt/qimage_canvas.h"

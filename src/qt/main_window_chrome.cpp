@@ -27,6 +27,8 @@
 #include "common/number_text.h"
 #include "windows/setup_file_window_logic.h"
 #include "measure/measurement_run.h"
+#include "files/setup_file.h"
+#include "windows/measure_controls.h"
 #include "qt/main_window_protection.h"
 #include "qt/plot_export.h"
 #include "qt/program.h"

@@ -11,6 +11,7 @@
 #include "qt/main_window.h"
 #include "qt/serial_port.h"
 #include "sim/sim_serial_port.h"
+#include "windows/measure_controls.h"
 #include "windows/startup.h"
 
 namespace kelvaro::qt {

@@ -16,10 +16,6 @@ void Row(MeasurementMatrix& mx, int row, double vf, double vg, double vs, double
   mx(row, 6) = va;
 }
 
-// ComposeMatrix still takes the whole program; every session is one
-// (another throws std::bad_cast). This goes when it takes the session.
-App& WholeProgram(MeasurementSession& s) { return dynamic_cast<App&>(s); }
-
 }  // namespace
 
 void WriteQTTPlan(MeasurementMatrix& mx, const QuickTestSettings& q, double vf) {
@@ -52,12 +48,12 @@ void WriteQTPPlan(MeasurementMatrix& mx, const QuickTestSettings& q, double vf) 
 }
 
 void ComposeQTTMatrix(MeasurementSession& s) {
-  ComposeMatrix(WholeProgram(s));
+  ComposeMatrix(s);
   WriteQTTPlan(s.st.mx, s.st.qt, s.st.mx(0, 3));
 }
 
 void ComposeQTPMatrix(MeasurementSession& s) {
-  ComposeMatrix(WholeProgram(s));
+  ComposeMatrix(s);
   WriteQTPPlan(s.st.mx, s.st.qt, s.st.mx(0, 3));
 }
 

@@ -11,11 +11,6 @@
 namespace kelvaro {
 namespace {
 
-// The point loop and the resets still take the whole program; every session
-// is one (another throws std::bad_cast). This goes when they take the
-// session.
-App& WholeProgram(MeasurementSession& s) { return dynamic_cast<App&>(s); }
-
 // A measured family in the live block survives a quick test: the test
 // measures and analyses its few points in the live block as always, and the
 // family is put back as soon as it is over (finished, aborted or failed), so
@@ -50,21 +45,23 @@ class FamilyKeeper {
 
 }  // namespace
 
-QuickTestRun RunQuickTest(MeasurementSession& s, QuickTestKind kind) {
+QuickTestRun RunQuickTest(MeasurementSession& s, QuickTestKind kind, SweepEvents& events) {
   const bool triode = kind == QuickTestKind::Triode;
   FamilyKeeper family(s);
-  MeasurementLoopScope loop(WholeProgram(s));
+  MeasurementLoopScope loop(s);
   auto& st = s.st;
   st.blnCompliance = false;
-  ClearMeasData(WholeProgram(s));
+  ClearMeasData(s);
   if (triode)
     ComposeQTTMatrix(s);
   else
     ComposeQTPMatrix(s);
-  SweepEvents events;
   QuickTestRun run;
-  run.outcome = RunSweep(WholeProgram(s), events, SkipMode::KeepPending);
-  if (run.outcome == SweepOutcome::Refused) st.intMeasStat = kReady;
+  run.outcome = RunSweep(s, events, SkipMode::KeepPending);
+  if (run.outcome == SweepOutcome::Refused) {
+    st.intMeasStat = kReady;
+    events.stateChanged(s);
+  }
   if (run.outcome == SweepOutcome::Failed || run.outcome == SweepOutcome::Refused) return run;
   run.result = triode ? AnalyzeQTTMatrix(st.mx, st.qt) : AnalyzeQTPMatrix(st.mx, st.qt);
   // Points the guard left out were analysed as zero currents: the figures

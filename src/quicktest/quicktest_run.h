@@ -20,7 +20,7 @@ struct QuickTestRun {
 // RunSweep, then analysed (also after an abort). A measured family in the
 // live block is put back afterwards. The caller has set intMeasStat to
 // kMeasuring; a refused run sets it back to kReady, a link fault leaves the
-// ground state.
-QuickTestRun RunQuickTest(MeasurementSession& s, QuickTestKind kind);
+// ground state. The run reports to `events` as a sweep does.
+QuickTestRun RunQuickTest(MeasurementSession& s, QuickTestKind kind, SweepEvents& events);
 
 }  // namespace kelvaro

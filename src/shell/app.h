@@ -4,6 +4,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "calib/calibration_window.h"
@@ -52,6 +53,7 @@ struct Forms {
     v("frmModel", frmModel.window);
   }
 };
+
 
 struct App : MeasurementSession {
   App() {

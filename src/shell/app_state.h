@@ -20,6 +20,8 @@ struct AppState {
   bool blnFormReady = false;
   int intMeasStat = kIdle;
   MeasurementSetup meas;
+  InstrumentSettings instrument;
+  RunSettings run;
   double dblVsup = 19.0;
   double dblVsupMeas = 0;
   bool blnCompliance = false;

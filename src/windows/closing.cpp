@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "measure/measurement_run.h"
+#include "windows/measure_controls.h"
 #include "windows/startup.h"
 
 namespace kelvaro {
@@ -23,6 +23,7 @@ bool MainWindowClose::begin(App& app) {
   begun_ = true;
   // Every exchange finishes before events are served, so the line is free
   // for the heater's switch-off even when a loop is running below.
+  TakeMeasureSettings(app);
   SwitchHeaterOffForQuit(app);
   if (app.sv.serial && app.sv.serial->isOpen()) app.sv.serial->close();
   const bool looping = InMeasurementLoop(app);

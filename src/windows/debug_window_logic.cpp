@@ -3,8 +3,7 @@
 
 #include "common/number_text.h"
 #include "measure/instrument_link.h"
-#include "measure/measurement_run.h"
-#include "measure/resets.h"
+#include "windows/measure_controls.h"
 
 namespace kelvaro {
 namespace {

@@ -15,6 +15,8 @@
 #include "windows/graph_window_logic.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/sweep_progress.h"
 #include "windows/quicktest_window_logic.h"
 

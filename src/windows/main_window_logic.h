@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "measure/heater_supply.h"
+#include "windows/measure_setup_frame.h"
 #include "shell/app.h"
 
 namespace kelvaro {

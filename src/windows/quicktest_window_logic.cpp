@@ -8,6 +8,7 @@
 #include "files/file_choice.h"
 #include "measure/measurement_run.h"
 #include "measure/resets.h"
+#include "windows/measure_controls.h"
 #include "quicktest/quicktest_analysis.h"
 #include "quicktest/quicktest_report.h"
 #include "quicktest/quicktest_run.h"
@@ -461,7 +462,9 @@ namespace {
 template <class W>
 void DoMeasurement(App& app, QuickTestKind kind, W& w, void (*ensureLoaded)(App&), void (*showResult)(App&),
                    void (*showVerdict)(App&)) {
-  QuickTestRun run = RunQuickTest(app, kind);
+  // The main window's start button and bar follow the run.
+  MainWindowEvents events(app);
+  QuickTestRun run = RunQuickTest(app, kind, events);
   w.cmdTest.caption = "Test";
   if (run.outcome == SweepOutcome::Refused) CommandUpdate(app);
   if (!run.result.valid) return;
@@ -478,6 +481,7 @@ void StartTest(App& app, Button& cmdTest, Run run) {
     app.warn(kQTHeaterMessage);
     return;
   }
+  TakeMeasureSettings(app);
   app.st.intMeasStat = kMeasuring;
   // The main window shows that a measurement is running (its Abort stops it).
   CommandUpdate(app);

@@ -5,8 +5,8 @@
 #include "common/number_text.h"
 #include "windows/graph_window_logic.h"
 #include "windows/debug_window_logic.h"
-#include "measure/measurement_setup.h"
-#include "measure/resets.h"
+#include "windows/measure_setup_frame.h"
+#include "windows/measure_controls.h"
 
 namespace kelvaro {
 namespace {

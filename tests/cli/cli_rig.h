@@ -17,6 +17,9 @@
 #include "windows/setup_file_window_logic.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
+#include "files/setup_file.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "quicktest/quicktest_report.h"
 #include "windows/quicktest_window_logic.h"
@@ -24,7 +27,6 @@
 #include "windows/startup.h"
 #include "sim/sim_serial_port.h"
 #include "support/fakes.h"
-#include "windows/setup_file_window_logic.h"
 
 namespace kelvaro::clitest {
 

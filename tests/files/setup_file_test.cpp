@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "common/text_file.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_setup_frame.h"
 #include "windows/main_window_logic.h"
 #include "windows/startup.h"
 #include "support/fakes.h"

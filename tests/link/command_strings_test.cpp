@@ -87,7 +87,7 @@ TEST(CommandStrings, MeasureCommandIsShownInTheDebugWindow) {
 TEST(CommandStrings, ExternalHeaterSupplyIsTheHeaterReference) {
   SimApp s;
   s.app.st.dblVsup = 19.0;
-  s.app.ui.Form1.chkExtVheat.value = true;
+  s.app.st.instrument.extHeater = true;
   s.app.st.meas.dblExtVheat = 12.6;
   EXPECT_EQ(HexField(HeaterCode(HeaterSourceOf(s.app), 12.6).value), "0400");
   EXPECT_EQ(HeaterCode(HeaterSourceOf(s.app), 6.3).value, 256);
@@ -194,11 +194,11 @@ TEST(CommandStrings, RefusedHeaterSetpointSendsNothing) {
 
 TEST(CommandStrings, SettingsCommandFromTheLists) {
   SimApp s(1);
-  auto& f = s.app.ui.Form1;
-  f.cboIaRange.listIndex = 8;
-  f.cboIsRange.listIndex = 2;
-  f.cboAverage.listIndex = 6;
-  f.cboCompliance.listIndex = 0;
+  auto& i = s.app.st.instrument;
+  i.iaRange = 8;
+  i.isRange = 2;
+  i.average = 6;
+  i.compliance = 0;
   bool fault = false;
   SndSettings(s.app, fault);
   EXPECT_FALSE(fault);
@@ -213,8 +213,8 @@ TEST(CommandStrings, SettingsCommandFromTheLists) {
   EXPECT_EQ(s.instrument.iaRange(), 8);
   EXPECT_EQ(s.instrument.averagingCode(), 0x40);
 
-  f.cboAverage.listIndex = 3;
-  f.cboCompliance.listIndex = 8;
+  i.average = 3;
+  i.compliance = 8;
   SndSettings(s.app, fault);
   EXPECT_EQ(s.instrument.commands()[1], "0000000000" "00" "08" "02" "08");
 }

@@ -25,8 +25,7 @@ struct DecodeFixture : ::testing::Test {
     cal.intVersion = 1;
     cal.dblV1Ra = cal.dblV1Rs = 18;
     app.st.dblVsup = 19.0;
-    app.ui.Form1.cboAverage.items = {"none", "2X", "4X", "8X", "16X", "32X", "Automatic"};
-    app.ui.Form1.cboAverage.listIndex = 2;  // 4X
+    app.st.instrument.average = 2;  // 4X
   }
   bool Decode(const std::string& r, int row = 3) {
     bool fault = false;
@@ -66,14 +65,14 @@ TEST_F(DecodeFixture, MeasuredVoltagesSupplyAndNegativeRail) {
 }
 
 TEST_F(DecodeFixture, VoltageCorrectionSubtractsTheSenseDrop) {
-  app.ui.Form1.cboAverage.listIndex = 0;
+  app.st.instrument.average = 0;
   // Ia = 369 x 5/1024 x 1000/18 = 100.1 mA; Va read 0x1000 on 470k/6.8k
   ASSERT_FALSE(Decode(Result("00", {"0171", "0000", "0000", "0000", "0100", "0000", "0000", "0000"}, "0000")));
   double ia = 369 * 5.0 / 1024 * 1000 / 18;
   double vaMeas = 1.25 * 476800 / 6800 - 19;
   EXPECT_NEAR(app.st.mx(3, 6), vaMeas - ia / 1000 * (18 + 6.95), 1e-9);
 
-  app.ui.frmCom.chkcorrection.value = false;
+  app.st.instrument.voltageCorrection = false;
   app.st.mx(4, 6) = 250;
   app.st.mx(4, 5) = 120;
   ASSERT_FALSE(Decode(Result("00", {"0171", "0000", "0000", "0000", "0100", "0100", "0000", "0000"}, "0000"), 4));
@@ -94,7 +93,7 @@ TEST_F(DecodeFixture, ComplianceStatus) {
 TEST_F(DecodeFixture, AutomaticAveragingFollowsTheLargerGainIndex) {
   app.st.cal.intVersion = 3;
   app.st.cal.dblV3Ra = app.st.cal.dblV3Rs = 10;
-  app.ui.Form1.cboAverage.listIndex = 6;
+  app.st.instrument.average = 6;
   ASSERT_FALSE(Decode(Result("00", {"0400", "0000", "0400", "0000", "0000", "0000", "0000", "0000"}, "0205")));
   EXPECT_EQ(app.ui.frmCom.lblActualAverage.caption, "8");
   EXPECT_NEAR(app.st.mx(3, 1), 500.0 / 8 / 5, 1e-9);   // 1024 counts = 5 V over 10 ohm, gain 5

@@ -77,7 +77,7 @@ TEST(SimLink, PentodeComplianceLimitsTheCurrent) {
   SimApp s;
   s.instrument.setSupplyVolts(19.0);
   ASSERT_TRUE(s.instrument.setTube("pentode"));
-  s.app.ui.Form1.cboCompliance.listIndex = 7;  // 18/4.7 x 25 = 95.7 mA
+  s.app.st.instrument.compliance = 7;  // 18/4.7 x 25 = 95.7 mA
   ASSERT_FALSE(MeasureAt(s, 250, 250, -5, 6.3));
   EXPECT_EQ(s.app.st.mx(0, 7), -1);
   EXPECT_TRUE(s.app.st.blnCompliance);

@@ -7,7 +7,7 @@
 
 #include "library/tube_presets.h"
 #include "lot/lot_report.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "sim/lot_play.h"
 #include "support/sim_app.h"

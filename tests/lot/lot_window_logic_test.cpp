@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "measure/measurement_setup.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "support/sim_app.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "measure/compose_matrix.h"
 #include "measure/measurement_types.h"
@@ -28,6 +29,85 @@ struct Plan : TestApp {
   }
   double at(int row, int col) const { return app.st.mx(row, col); }
 };
+
+MeasurementSetup SetupOf(int type, double start, double stop, int nintv, std::initializer_list<double> steps,
+                         double c1 = 0, double c2 = 0) {
+  MeasurementSetup m;
+  m.intMeasType = type;
+  m.dblVar1Start = start;
+  m.dblVar1Stop = stop;
+  m.intVar1Nintv = nintv;
+  m.intVar2Count = 0;
+  for (double v : steps) m.dblVar2[m.intVar2Count++] = v;
+  m.dblConst1 = c1;
+  m.dblConst2 = c2;
+  return m;
+}
+
+// The plan of small set-ups, point by point: curve number and the four
+// set-points in measuring order.
+TEST(PlanSweep, PointsInOrderForSmallSetups) {
+  using P = SweepPlan::Point;
+  struct Case {
+    const char* what;
+    MeasurementSetup setup;
+    bool logSpacing;
+    std::vector<P> points;
+    bool clipped;
+  };
+  MeasurementSetup none = SetupOf(kTypeVaVg, 0, 100, 2, {});
+  MeasurementSetup schade = SetupOf(kTypeSchade, 0, 200, 2, {-20}, 250, 0.1);
+  schade.dblHeaterSave = 5;
+  const Case cases[] = {
+      {"anode sweep, two curves", SetupOf(kTypeVaVg, 0, 100, 2, {-1, -2}, 250, 6.3), false,
+       {{1, 6.3, -1, 250, 0}, {1, 6.3, -1, 250, 50}, {1, 6.3, -1, 250, 100},
+        {2, 6.3, -2, 250, 0}, {2, 6.3, -2, 250, 50}, {2, 6.3, -2, 250, 100}},
+       false},
+      {"log spacing", SetupOf(kTypeVaVg, 0, 99, 2, {-1}, 250, 6.3), true,
+       {{1, 6.3, -1, 250, 0}, {1, 6.3, -1, 250, 9}, {1, 6.3, -1, 250, 99}}, false},
+      {"grid sweep, anode stepped", SetupOf(kTypeVgVa, -4, 0, 1, {100, 200}, 150, 6.3), false,
+       {{1, 6.3, -4, 150, 100}, {1, 6.3, 0, 150, 100}, {2, 6.3, -4, 150, 200}, {2, 6.3, 0, 150, 200}}, false},
+      // -20 + 0.1 x (Va + 20): -18, -8, then +2 clipped to 0.
+      {"Schade, grid clipped", schade, false, {{1, 5, -18, 250, 0}, {1, 5, -8, 250, 100}, {1, 5, 0, 250, 200}},
+       true},
+      {"no stepping values", none, false, {}, false},
+      {"no intervals", SetupOf(kTypeVaVg, 50, 100, 0, {-1}, 250, 6.3), false, {{1, 6.3, -1, 250, 50}}, false},
+      {"negative intervals", SetupOf(kTypeVaVg, 0, 100, -3, {-1}, 250, 6.3), false, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SweepPlan plan = PlanSweep(c.setup, CalibrationRecord{}, c.logSpacing);
+    ASSERT_EQ(plan.points.size(), c.points.size());
+    for (std::size_t i = 0; i < c.points.size(); ++i) {
+      SCOPED_TRACE(i);
+      const P& got = plan.points[i];
+      const P& want = c.points[i];
+      EXPECT_EQ(got.curve, want.curve);
+      EXPECT_NEAR(got.vf, want.vf, 1e-12);
+      EXPECT_NEAR(got.vg, want.vg, 1e-12);
+      EXPECT_NEAR(got.vs, want.vs, 1e-12);
+      EXPECT_NEAR(got.va, want.va, 1e-12);
+    }
+    EXPECT_EQ(plan.gridClipped, c.clipped);
+  }
+}
+
+// The plan stops at the live block's 1000 rows; a clipped grid beyond them
+// is never planned, so never reported.
+TEST(PlanSweep, StopsAtTheLiveBlock) {
+  const SweepPlan plan = PlanSweep(SetupOf(kTypeVaVg, 0, 100, 100, {-1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11}),
+                                   CalibrationRecord{}, false);
+  ASSERT_EQ(plan.points.size(), static_cast<std::size_t>(kLiveRows));
+  EXPECT_EQ(plan.points.back().curve, 10);
+  EXPECT_DOUBLE_EQ(plan.points.back().va, 90);
+
+  // Nine curves of 101 points and most of the tenth fill the block; only the
+  // eleventh would clip.
+  const auto steps = {-20.0, -20.0, -20.0, -20.0, -20.0, -20.0, -20.0, -20.0, -20.0, -20.0, 10.0};
+  const SweepPlan late = PlanSweep(SetupOf(kTypeSchade, 0, 100, 100, steps, 250, 0.01), CalibrationRecord{}, false);
+  EXPECT_EQ(late.points.size(), static_cast<std::size_t>(kLiveRows));
+  EXPECT_FALSE(late.gridClipped);
+}
 
 TEST(ComposeMatrix, CurveAfterCurveWithEndRow) {
   Plan p(kTypeVaVg, 0, 200, 4, {-1, -2}, 250, 6.3);
@@ -84,7 +164,7 @@ TEST(ComposeMatrix, SetPointsOfEveryType) {
 
 TEST(ComposeMatrix, LogarithmicSpacingCrowdsTowardsTheStart) {
   Plan p(kTypeVaVg, 0, 99, 2, {-1});
-  p.app.ui.Form1.chkMeasLog.value = true;
+  p.app.st.run.logSpacing = true;
   ComposeMatrix(p.app);
   EXPECT_DOUBLE_EQ(p.at(0, 6), 0);
   EXPECT_NEAR(p.at(1, 6), 9, 1e-12);

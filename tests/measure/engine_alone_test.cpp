@@ -4,8 +4,8 @@
 // and send and store exactly what they do with the debug window following.
 #include <gtest/gtest.h>
 
-#include "measure/measurement_run.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "windows/quicktest_window_logic.h"
 #include "support/sim_app.h"

@@ -9,8 +9,8 @@
 
 #include "measure/instrument_link.h"
 #include "measure/compose_matrix.h"
-#include "measure/measurement_run.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "support/sim_app.h"
 

@@ -2,8 +2,8 @@
 // Progress of the heater ramp and the sweep as the front ends read it.
 #include <gtest/gtest.h>
 
-#include "measure/measurement_run.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "measure/sweep_progress.h"
 #include "support/sim_app.h"
@@ -132,7 +132,7 @@ TEST(SweepProgress, LinkFaultLeavesAnEmptyBar) {
 // fails is no level reached, and the ramp ends there.
 TEST(SweepProgress, HeaterRampReportsEachLevelTheInstrumentTook) {
   struct Levels : SweepEvents {
-    void heaterLevel(App&, const SweepProgress& p) override { seen.push_back(p.heaterPercent); }
+    void heaterLevel(MeasurementSession&, const SweepProgress& p) override { seen.push_back(p.heaterPercent); }
     std::vector<int> seen;
   };
   {

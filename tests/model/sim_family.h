@@ -12,8 +12,8 @@
 #include "model/measured_family.h"
 #include "sim/tube_models.h"
 #include "support/anode_family.h"
-#include "measure/measurement_run.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "support/sim_app.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "main_window_harness.h"
-#include "measure/measurement_run.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 
 namespace kelvaro::qt {
 namespace {

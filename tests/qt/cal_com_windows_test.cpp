@@ -26,8 +26,8 @@
 #endif
 
 #include "measure/instrument_link.h"
-#include "measure/measurement_run.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "main_window_harness.h"
 #include "qt/program.h"

@@ -10,12 +10,13 @@
 #include <cstdlib>
 
 #include "measure/measurement_setup.h"
+#include "windows/distortion_window_logic.h"
+#include "windows/measure_setup_frame.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "support/anode_family.h"
 #include "support/fakes.h"
 #include "qt_app.h"
-#include "windows/distortion_window_logic.h"
 
 namespace kelvaro::qt {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "measure/measurement_run.h"
+#include "windows/measure_controls.h"
 #include "qt/qt_app.h"
 #include "qt/qt_services.h"
 #include "qt/serial_port.h"

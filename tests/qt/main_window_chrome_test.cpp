@@ -21,7 +21,7 @@
 #include "common/number_text.h"
 #include "windows/setup_file_window_logic.h"
 #include "main_window_harness.h"
-#include "measure/measurement_run.h"
+#include "windows/measure_controls.h"
 #include "qt/qimage_canvas.h"
 #include "support/family_fixture.h"
 

@@ -19,7 +19,7 @@
 #include <set>
 
 #include "measure/instrument_link.h"
-#include "measure/measurement_run.h"
+#include "windows/measure_controls.h"
 #include "qt/main_window_harness.h"
 #include "qt/mnemonics.h"
 #include "windows/main_window_logic.h"

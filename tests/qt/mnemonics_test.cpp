@@ -19,6 +19,7 @@
 #include "measure/resets.h"
 #include "qt/lot_window.h"
 #include "qt/mnemonics.h"
+#include "windows/measure_controls.h"
 
 namespace kelvaro::qt {
 namespace {

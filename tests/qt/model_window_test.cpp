@@ -17,9 +17,11 @@
 #include "main_window_harness.h"
 #include "measure/measurement_run.h"
 #include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
+#include "windows/model_window_logic.h"
 #include "qt/qimage_canvas.h"
 #include "windows/distortion_window_logic.h"
-#include "windows/model_window_logic.h"
 
 namespace kelvaro::qt {
 namespace {

@@ -14,6 +14,8 @@
 
 #include "windows/files_window_logic.h"
 #include "measure/measurement_setup.h"
+#include "files/data_export.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "qt/main_window_harness.h"
 #include "windows/main_window_logic.h"

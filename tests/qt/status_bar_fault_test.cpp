@@ -14,7 +14,7 @@
 #endif
 
 #include "main_window_harness.h"
-#include "measure/measurement_run.h"
+#include "windows/measure_controls.h"
 
 namespace kelvaro::qt {
 namespace {

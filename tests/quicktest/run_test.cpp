@@ -7,8 +7,8 @@
 #include "common/number_text.h"
 #include "measure/instrument_link.h"
 #include "measure/compose_matrix.h"
-#include "measure/measurement_run.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "quicktest/quicktest_analysis.h"
 #include "quicktest/quicktest_plan.h"
@@ -261,7 +261,8 @@ TEST(QuickTestRun, TheSessionAloneGivesTheFiguresTheWindowShows) {
   QuickRig engine;
   engine.app.st.intMeasStat = kMeasuring;
   MeasurementSession& session = engine.app;
-  const QuickTestRun run = RunQuickTest(session, QuickTestKind::Triode);
+  SweepEvents quiet;
+  const QuickTestRun run = RunQuickTest(session, QuickTestKind::Triode, quiet);
   EXPECT_EQ(run.outcome, SweepOutcome::Finished);
   ASSERT_TRUE(run.result.valid);
   EXPECT_EQ(engine.app.st.intMeasStat, kReady);

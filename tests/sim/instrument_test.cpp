@@ -72,8 +72,8 @@ TEST(SimInstrument, AutomaticRangeAndAveraging) {
   EXPECT_GT(is, 1);
 
   // manual 8X: eight samples summed, the same current after decoding
-  s.app.ui.Form1.cboAverage.listIndex = 3;
-  s.app.ui.Form1.cboIaRange.listIndex = iaIndex;
+  s.app.st.instrument.average = 3;
+  s.app.st.instrument.iaRange = iaIndex;
   Point(s, 250, 250, -13.5, 6.3);  // the decoding replaced them by the measured voltages
   std::string r8 = Measure(s);
   int raw1 = 0, raw8 = 0;
@@ -84,8 +84,8 @@ TEST(SimInstrument, AutomaticRangeAndAveraging) {
   EXPECT_NEAR(s.app.st.mx(0, 1), ia, 0.05);
 
   // a manual range too sensitive for the current clips at the converter
-  s.app.ui.Form1.cboIaRange.listIndex = 7;
-  s.app.ui.Form1.cboAverage.listIndex = 0;
+  s.app.st.instrument.iaRange = 7;
+  s.app.st.instrument.average = 0;
   Point(s, 250, 250, -13.5, 6.3);
   std::string clipped = Measure(s);
   EXPECT_EQ(clipped.substr(2, 4), "03FF");
@@ -97,11 +97,11 @@ TEST(SimInstrument, ComplianceLimitAndOff) {
   s.app.st.dblVsup = s.instrument.supplyVolts();
   s.instrument.setTube("pentode");
   Point(s, 300, 300, 0, 6.3);
-  s.app.ui.Form1.cboCompliance.listIndex = 6;  // 18 / 4.7 x 50 = 191 mA
+  s.app.st.instrument.compliance = 6;  // 18 / 4.7 x 50 = 191 mA
   std::string r = Measure(s);
   EXPECT_EQ(r.substr(0, 2), "11");
   EXPECT_NEAR(s.app.st.mx(0, 1), 18 / 4.7 * 50, 0.5);
-  s.app.ui.Form1.cboCompliance.listIndex = 8;  // off
+  s.app.st.instrument.compliance = 8;  // off
   Point(s, 300, 300, 0, 6.3);
   r = Measure(s);
   EXPECT_EQ(r.substr(0, 2), "00");

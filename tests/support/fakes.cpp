@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/fakes.h"
 
+#include "windows/measure_controls.h"
+
 #include <atomic>
 #include <fstream>
 #include <sstream>

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A TestApp wired to the in-process simulated instrument on the virtual clock,
-// with unit calibration gains and the main window's instrument lists filled.
+// with unit calibration gains and the main window's instrument lists filled
+// (and taken into the settings, for tests that call the engine directly).
 #pragma once
 #include "sim/sim_serial_port.h"
 #include "support/fakes.h"
+#include "windows/measure_controls.h"
 
 namespace kelvaro::test {
 
@@ -23,6 +25,7 @@ struct SimApp : TestApp {
     f.cboAverage.listIndex = 6;
     f.cboCompliance.items = {"0", "1", "2", "3", "4", "5", "6", "7", "off !"};
     f.cboCompliance.listIndex = 0;
+    TakeMeasureSettings(app);
   }
   kelvaro::sim::Instrument instrument;
   kelvaro::sim::SimSerialPort port;

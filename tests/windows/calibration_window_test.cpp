@@ -63,7 +63,7 @@ TEST_F(CalFixture, VersionButtonsFollowTheRecord) {
 TEST_F(CalFixture, SliderActsOnTheNextDecodedCurrentAtOnce) {
   // Ia field 0200 (hex), gains 1, no averaging.
   const std::string result = "10" "0200" "0000" "0000" "0000" "0000" "0000" "0000" "0000" "0000";
-  app.ui.Form1.cboAverage.select(0);
+  app.st.instrument.average = 0;
   bool fault = false;
   DeComposeString(app, 0, result, fault);
   ASSERT_FALSE(fault);

@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "measure/instrument_link.h"
-#include "measure/measurement_run.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "support/sim_app.h"
 #include "windows/debug_window_logic.h"

@@ -8,7 +8,7 @@
 
 #include "calib/calibration_file.h"
 #include "measure/instrument_link.h"
-#include "measure/measurement_run.h"
+#include "windows/measure_controls.h"
 #include "windows/startup.h"
 #include "support/sim_app.h"
 

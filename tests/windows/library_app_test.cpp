@@ -7,8 +7,8 @@
 
 #include "library/backends.h"
 #include "library/tube_presets.h"
-#include "measure/measurement_run.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "quicktest/quicktest_report.h"
 #include "quicktest/quicktest_run.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "measure/measurement_run.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_controls.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "support/sim_app.h"
 #include "windows/main_window_logic.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "calib/calibration_file.h"
-#include "measure/resets.h"
+#include "windows/measure_controls.h"
 #include "support/fakes.h"
 
 namespace kelvaro {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "common/number_text.h"
-#include "measure/measurement_setup.h"
+#include "windows/measure_setup_frame.h"
 #include "measure/measurement_types.h"
 #include "support/fakes.h"
 

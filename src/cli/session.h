@@ -14,7 +14,7 @@
 
 #include "cli/progress.h"
 #include "link/result_decoding.h"
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro::sim {
 class Instrument;

@@ -7,7 +7,6 @@
 #include "common/number_text.h"
 #include "common/text_file.h"
 #include "files/setup_file.h"
-#include "shell/graph_fields.h"
 #include "graph/regression.h"
 #include "measure/measurement_setup.h"
 #include "measure/measurement_types.h"

@@ -17,7 +17,7 @@
 
 #include "library/library_app.h"
 #include "quicktest/quicktest_grading.h"
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro {
 

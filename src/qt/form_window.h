@@ -9,7 +9,7 @@
 
 #include "qt/binder.h"
 #include "qt/desktop_scale.h"
-#include "shell/app.h"
+#include "windows/app.h"
 #include "windows/closing.h"
 
 class QCloseEvent;

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro::qt {
 

@@ -13,7 +13,7 @@
 #include "qt/binder.h"
 #include "qt/qimage_canvas.h"
 #include "qt/qt_services.h"
-#include "shell/app.h"
+#include "windows/app.h"
 #include "windows/debug_window_logic.h"
 
 namespace kelvaro::sim {

@@ -3,7 +3,7 @@
 // the current sense resistors. It works directly on the calibration record;
 // the file changes only on "Save to Calibration File".
 #pragma once
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro {
 

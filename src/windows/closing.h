@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro {
 

@@ -8,7 +8,7 @@
 #include "link/command_strings.h"
 #include "link/link_observer.h"
 #include "link/result_decoding.h"
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "distortion/distortion_analysis.h"
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro {
 

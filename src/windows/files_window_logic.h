@@ -10,7 +10,7 @@
 #include "files/pins.h"
 #include "files/plot_save.h"
 #include "files/points_csv.h"
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro {
 

@@ -4,13 +4,15 @@
 // and the zoom and pan of the plot shown in the scale lists and axis fields.
 #pragma once
 #include "graph/plot_zoom.h"
-#include "shell/app.h"
-#include "shell/graph_fields.h"
+#include "windows/app.h"
 
 namespace kelvaro {
 
 // Checks the axis values just read from the fields; corrects and reports at
 // most one problem per call. True when nothing had to be corrected.
+// Axis values into their text fields (X max, X min, X ticks, Y1 ..., Y2 ...).
+void UpdateGraphFields(App& app);
+
 bool CheckGraphFields(App& app);
 // Copies list positions, check boxes, option buttons, the title and the
 // degree and Pmax texts into GraphSettings. A list without a selection, a

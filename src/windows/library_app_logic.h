@@ -7,7 +7,7 @@
 
 #include "library/library.h"
 #include "library/library_app.h"
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro::library {
 

@@ -11,7 +11,7 @@
 
 #include "library/library_app.h"
 #include "library/tube_csv.h"
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro {
 

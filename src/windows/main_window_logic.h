@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "windows/measure_setup_frame.h"
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro {
 

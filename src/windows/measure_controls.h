@@ -9,7 +9,7 @@
 
 #include "measure/measurement_run.h"
 #include "measure/resets.h"
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro {
 

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/measure_setup_frame.h"
 
-#include "shell/graph_fields.h"
-
 #include <vector>
 
 #include "common/number_text.h"
 #include "graph/draw_picture.h"
 #include "measure/measurement_types.h"
 #include "measure/measurement_setup.h"
+#include "windows/graph_window_logic.h"
 #include "windows/measure_controls.h"
 
 namespace kelvaro {

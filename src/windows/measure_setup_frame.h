@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "measure/measurement_setup.h"
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro {
 

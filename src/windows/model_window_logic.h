@@ -8,7 +8,7 @@
 
 #include "model/measured_family.h"
 #include "model/model_session.h"
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro {
 

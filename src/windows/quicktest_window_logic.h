@@ -6,7 +6,7 @@
 
 #include "quicktest/quicktest_grading.h"
 #include "quicktest/quicktest_settings.h"
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro {
 

@@ -10,7 +10,6 @@
 #include "files/data_export.h"
 #include "files/file_choice.h"
 #include "windows/graph_window_logic.h"
-#include "shell/graph_fields.h"
 #include "windows/measure_setup_frame.h"
 #include "measure/measurement_setup.h"
 #include "windows/quicktest_window_logic.h"

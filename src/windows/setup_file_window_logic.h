@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/setup_file.h"
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "shell/app.h"
+#include "windows/app.h"
 #include "windows/debug_window_logic.h"
 
 namespace kelvaro::test {

@@ -2,7 +2,7 @@
 // A measured family of anode curves from a simple tube law, written straight
 // into the live block, for the plot's tests and benchmarks.
 #pragma once
-#include "shell/app.h"
+#include "windows/app.h"
 
 namespace kelvaro::test {
 

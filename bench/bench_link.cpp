@@ -6,9 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "measure/instrument_link.h"
@@ -72,9 +78,73 @@ void Exchange(benchmark::State& state, bool paced) {
   }
 }
 
+// The floor under the unpaced exchange: the same 18 echoed characters and
+// 38-character result between two threads over a bare pseudo-terminal in
+// raw mode, with poll() and read()/write() and nothing of the program's.
+// What the exchange costs above this is the program's; the rest is the
+// kernel's terminal path on this machine.
+void BM_PseudoTerminalFloor(benchmark::State& state) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  termios t{};
+  ::tcgetattr(slave, &t);
+  ::cfmakeraw(&t);
+  ::tcsetattr(slave, TCSANOW, &t);
+  auto readOne = [](int fd) {
+    pollfd p{fd, POLLIN, 0};
+    char c = 0;
+    while (::poll(&p, 1, 1000) > 0 && ::read(fd, &c, 1) != 1) {
+    }
+    return c;
+  };
+  std::atomic<bool> stop{false};
+  // The instrument's side: echo 18 characters, then send the 38 at once.
+  std::thread far([&] {
+    const std::string result(38, '0');
+    while (!stop) {
+      int n = 0;
+      while (n < 18 && !stop) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        char c;
+        if (::read(master, &c, 1) != 1) continue;
+        if (::write(master, &c, 1) != 1) return;
+        ++n;
+      }
+      if (n == 18 && ::write(master, result.data(), result.size()) != static_cast<ssize_t>(result.size())) return;
+    }
+  });
+  char buf[64];
+  for (auto _ : state) {
+    for (int i = 0; i < 18; ++i) {
+      const char c = '1';
+      if (::write(slave, &c, 1) != 1 || readOne(slave) != c) {
+        state.SkipWithError("echo lost");
+        break;
+      }
+    }
+    int got = 0;
+    while (got < 38) {
+      pollfd p{slave, POLLIN, 0};
+      if (::poll(&p, 1, 1000) <= 0) break;
+      const ssize_t n = ::read(slave, buf, sizeof buf);
+      if (n > 0) got += static_cast<int>(n);
+    }
+  }
+  stop = true;
+  far.join();
+  ::close(slave);
+  ::close(master);
+}
+
 void BM_ExchangeUnpaced(benchmark::State& s) { Exchange(s, false); }
 void BM_ExchangePaced9600(benchmark::State& s) { Exchange(s, true); }
 
+BENCHMARK(BM_PseudoTerminalFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExchangeUnpaced)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExchangePaced9600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
 

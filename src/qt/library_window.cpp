@@ -529,6 +529,8 @@ void AddQuickTestLibraryRow(QWidget* window, Program& program, bool triode) {
   auto* type = Named<QComboBox>(window, "cboTubeType", "Tube type");
   type->setEditable(true);
   type->setInsertPolicy(QComboBox::NoInsert);
+  // The typing goes into the list's edit box: it is heard by the same name.
+  type->lineEdit()->setAccessibleName("Tube type");
   type->setGeometry(90, y, 150, 28);
   auto kind = triode ? library::QuickKind::Triode : library::QuickKind::Pentode;
   auto fill = [&program, type, kind] {

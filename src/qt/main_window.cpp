@@ -470,9 +470,6 @@ void MainWindow::build() {
     Heading(graph, yNames[i][7], 539, y + 2, 36, "mA");
   }
 
-  for (auto* c : graph->findChildren<QComboBox*>()) c->setAccessibleDescription(c->accessibleName());
-  for (auto* c : setup->findChildren<QComboBox*>()) c->setAccessibleDescription(c->accessibleName());
-
   // Bottom row: the three switches, the title with its location, degree and
   // Pmax, and the buttons.
   const int b = top + 20 + 3 * row + 10;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "qt/accessible_list.h"
 #include "qt/focus_style.h"
 #include "qt/main_window.h"
 #include "qt/serial_port.h"
@@ -24,6 +25,7 @@ std::unique_ptr<QSettings> ProgramSettings(const ProgramOptions& o) {
 
 Program::Program(ProgramOptions options) : options_(std::move(options)) {
   UseFocusFrameStyle();
+  UseNamedListsForAssistiveTools();
   pump_ = std::make_unique<QtEventPump>([this] { pushAll(); }, options_.clock == nullptr);
   view_ = std::make_unique<QtView>([this](const char* f) { repaint(f); });
   messages_.beforeShow = [this] { pushAll(); };

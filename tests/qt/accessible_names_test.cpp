@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,7 +93,7 @@ TEST(AccessibleNames, MainWindowAfterASweep) {
   h.click("cmdMeasStart");
   ASSERT_EQ(app.st.intMeasStat, kReady);
   using R = QAccessible::Role;
-  ExpectHeard(h.window(), {{"cboMeasType", R::ComboBox, "I (Va , Vg) with Vs, Vh constant"},
+  ExpectHeard(h.window(), {{"cboMeasType", R::ComboBox, "Measurement type"},
                            {"txtMeasStart", R::EditableText, "Va start"},
                            {"txtMeasStop", R::EditableText, "Va stop"},
                            {"txtMeasNintv", R::EditableText, "Va Nintervals"},
@@ -141,7 +142,15 @@ TEST(AccessibleNames, QuickTestWindowsAfterATest) {
                   {"lblIa2Proc", R::StaticText, "Ia2 percent of nominal * %"},
                   {"txtIa1Nom", R::EditableText, "Nominal Ia1 (mA)"},
                   {"chkPentode", R::CheckBox, "pentode"},
-                  {"lblVerdict", R::StaticText, "Tube verdict *"}});
+                  {"lblVerdict", R::StaticText, "Tube verdict *"},
+                  {"cboTubeType", R::ComboBox, "Tube type"}});
+  // Typing a tube type goes into the list's edit box, heard by the same name.
+  auto* type = t->findChild<QComboBox*>("cboTubeType");
+  ASSERT_TRUE(type && type->lineEdit());
+  QAccessibleInterface* typed = QAccessible::queryAccessibleInterface(type)->focusChild();
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(typed->object(), type->lineEdit());
+  EXPECT_EQ(typed->text(QAccessible::Name).toStdString(), "Tube type");
   Shot(t, "quicktest-triode-tested.png");
   h.click(t->findChild<QCheckBox*>("chkPentode"));
   QWidget* p = h.program->window("frmQTpentode");
@@ -178,7 +187,7 @@ TEST(AccessibleNames, ModelWindowAfterAFit) {
   using R = QAccessible::Role;
   Shot(w, "model-fitted.png");
   ExpectHeard(w, {{"frmModel", R::Dialog, "*"},
-                  {"cboModel", R::ComboBox, "Automatic"},
+                  {"cboModel", R::ComboBox, "Model"},
                   {"lblParamValue0", R::StaticText, "mu value *"},
                   {"lblParamValue2", R::StaticText, "kg1 value *"},
                   {"lblParamValue5", R::StaticText, "Parameter 6 value"},  // the triode's law has five

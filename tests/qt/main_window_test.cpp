@@ -600,8 +600,9 @@ TEST(MainWindowPlot, DescribedTabledAndWorkedFromTheKeyboard) {
   EXPECT_DOUBLE_EQ(g.dblXmax, xmax);
 }
 
-// A drop-down list is read out by its value on Linux, so each says what it is
-// through a label (the buddy relation) or its description.
+// A drop-down list is heard by what it is, its entry as its value, with its
+// label (the buddy relation) beside it; Qt's own interface named it by its
+// entry on Linux.
 TEST(MainWindow, EveryListSaysWhatItIsBesidesItsValue) {
   Harness h;
   const struct {
@@ -624,7 +625,16 @@ TEST(MainWindow, EveryListSaysWhatItIsBesidesItsValue) {
     ASSERT_NE(combo, nullptr);
     QAccessibleInterface* acc = QAccessible::queryAccessibleInterface(combo);
     ASSERT_NE(acc, nullptr);
-    EXPECT_EQ(acc->text(QAccessible::Description).toStdString(), c.what);
+    EXPECT_EQ(acc->text(QAccessible::Name).toStdString(), c.what);
+    EXPECT_EQ(acc->text(QAccessible::Value), combo->currentText());
+    EXPECT_EQ(acc->role(), QAccessible::ComboBox);
+    // Its entries below it, and the way back up.
+    QAccessibleInterface* entries = acc->child(0);
+    ASSERT_NE(entries, nullptr);
+    EXPECT_EQ(entries->childCount(), combo->count());
+    EXPECT_EQ(entries->parent(), acc);
+    EXPECT_EQ(acc->indexOfChild(entries), 0);
+    EXPECT_TRUE(acc->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     if (!c.label) continue;
     // Besides the frame around it, its own label.
     bool labelled = false;

@@ -212,6 +212,7 @@ void PaintPicture(MeasurementSession& app) {
   DrawCurveLabels(app);
   if (g.context.blnModelShown) DrawModel(app);
   // 17.
+  app.st.cursor.strTip.clear();
   if (app.st.cursor.blnCursor) PlotCursor(app, y1Row, y1Col, y2Row, y2Col);
 }
 

@@ -68,6 +68,12 @@ struct CursorState {
   // until then.
   double dblCursorV = 0, dblCursorY = 0;
   int intCursorAxis = 0;
+  // The point the keyboard put the mark on (a row of the point store), -1
+  // when a click placed it or none was chosen yet.
+  int intKeyRow = -1;
+  // The read-out beside the mark as last drawn ("Vg -2 V: Va 244.5 V, Ia
+  // 6.60 mA"); empty when no mark is drawn.
+  std::string strTip;
 };
 
 }  // namespace kelvaro

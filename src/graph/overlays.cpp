@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/number_text.h"
+#include "graph/curve_labels.h"
 #include "graph/curves.h"
 #include "graph/plot_scale.h"
 #include "graph/y_variables.h"
@@ -141,7 +144,9 @@ void PlotCursor(MeasurementSession& app, int intY1Row, int intY1Col, int intY2Ro
     for (int r = a.row; r + 1 < end && mx.marker(r) >= 1; ++r) {
       if (mx.marker(r + 1) != mx.marker(r)) continue;
       double x0 = mx(r, g.intXcol), x1 = mx(r + 1, g.intXcol);
-      if (!(x0 <= v && v < x1)) continue;
+      // The last point of a curve ends its last piece.
+      const bool last = r + 2 >= end || mx.marker(r + 2) != mx.marker(r);
+      if (!(x0 <= v && (v < x1 || (last && v == x1)))) continue;
       double y = mx(r, a.col) + (v - x0) * (mx(r + 1, a.col) - mx(r, a.col)) / (x1 - x0);
       double h = RoundHalfEven((y - a.min) * 1000 / (a.max - a.min));
       if (!std::isfinite(h)) continue;
@@ -174,10 +179,106 @@ void PlotCursor(MeasurementSession& app, int intY1Row, int intY1Col, int intY2Ro
       CursorTip(app, a.var, bestCurve, a.row == MeasurementMatrix::kStored, v, bestY, a.max - a.min);
   const PlotCanvas::FigureScale k = c->figureScale();
   const double width = c->textWidth(tip, font);
-  double tx = cur.intCursorX + 15 * k.x, ty = bestH + 70 * k.y;
-  if (width > 0 && tx + width > 1000) tx = cur.intCursorX - 15 * k.x - width;
-  if (ty > 1000) ty = bestH - 20 * k.y;
+  const double right = cur.intCursorX + 15 * k.x, left = cur.intCursorX - 15 * k.x - width;
+  const double above = bestH + 70 * k.y, below = bestH - 20 * k.y;
+  double tx = right, ty = above;
+  if (width > 0 && tx + width > 1000) tx = left;
+  if (ty > 1000) ty = below;
+  // Not over a curve's label: the first of the four corners around the mark
+  // that stays inside the frame and clear of them, else as above.
+  const std::vector<CurveLabel> labels = CurveEndLabels(app);
+  if (width > 0 && !labels.empty()) {
+    constexpr double kTipHeight = 52;
+    auto fits = [&](double x, double y) {
+      const PlotBox b{x, x + width, y - kTipHeight * k.y, y};
+      if (b.left < 0 || b.right > 1000 || b.bottom < 0 || b.top > 1000) return false;
+      for (const CurveLabel& l : labels)
+        if (l.placed && l.box().overlaps(b)) return false;
+      return true;
+    };
+    const std::pair<double, double> corners[] = {{tx, ty}, {right, above}, {left, above}, {right, below}, {left, below}};
+    for (const auto& [x, y] : corners)
+      if (fits(x, y)) {
+        tx = x, ty = y;
+        break;
+      }
+  }
   c->text(tx, ty, tip, font, kBlack);
+  cur.strTip = tip;
+}
+
+namespace {
+
+// The rows of each measured curve of a block: first and one past the last.
+std::vector<std::pair<int, int>> CurvesOf(const MeasurementMatrix& mx, int firstRow) {
+  std::vector<std::pair<int, int>> curves;
+  const int end = BlockEnd(firstRow);
+  for (int r = firstRow; r < end && mx.marker(r) >= 1;) {
+    const int from = r;
+    while (r < end && mx.marker(r) == mx.marker(from)) ++r;
+    curves.push_back({from, r});
+  }
+  return curves;
+}
+
+}  // namespace
+
+bool StepPlotCursor(MeasurementSession& s, int points, int curves) {
+  const auto& g = s.st.graph;
+  auto& cur = s.st.cursor;
+  const auto& mx = s.st.mx;
+  int axis = cur.blnCursor && (cur.intCursorAxis == 1 || cur.intCursorAxis == 2) ? cur.intCursorAxis : 0;
+  const int vars[2] = {g.intY1Var, g.intY2Var};
+  if (axis == 0 || vars[axis - 1] <= 0) axis = vars[0] > 0 ? 1 : vars[1] > 0 ? 2 : 0;
+  if (axis == 0) return false;
+  const int var = vars[axis - 1];
+  const int col = YColumn(var, g.intXcol);
+  const auto family = CurvesOf(mx, YVariableOf(var).blockRow);
+  if (family.empty()) return false;
+  auto curveOf = [&family](int row) {
+    for (size_t k = 0; k < family.size(); ++k)
+      if (family[k].first <= row && row < family[k].second) return static_cast<int>(k);
+    return -1;
+  };
+  int row = cur.intKeyRow;
+  int k = curveOf(row);
+  if (k < 0) {
+    // Where the mark is now, or the start of the family.
+    row = family[0].first;
+    if (cur.blnCursor && cur.intCursorAxis == axis) {
+      double best = -1;
+      for (const auto& [from, to] : family)
+        for (int r = from; r < to; ++r) {
+          const double dx = (mx(r, g.intXcol) - cur.dblCursorV) / (g.dblXmax - g.dblXmin);
+          const double dy = (mx(r, col) - cur.dblCursorY) / (axis == 1 ? g.dblY1max - g.dblY1min : g.dblY2max - g.dblY2min);
+          const double d = dx * dx + dy * dy;
+          if (std::isfinite(d) && (best < 0 || d < best)) best = d, row = r;
+        }
+    }
+  } else {
+    const auto [from, to] = family[k];
+    row = std::clamp(row + points, from, to - 1);
+    if (curves != 0) {
+      // The nearest curve above or below at the same place along its curve.
+      const int at = row - from;
+      const double y = mx(row, col);
+      int pick = -1;
+      double gap = 0;
+      for (size_t j = 0; j < family.size(); ++j) {
+        if (static_cast<int>(j) == k) continue;
+        const int r = std::min(family[j].first + at, family[j].second - 1);
+        const double d = (mx(r, col) - y) * (curves > 0 ? 1 : -1);
+        if (d > 0 && (pick < 0 || d < gap)) pick = r, gap = d;
+      }
+      if (pick >= 0) row = pick;
+    }
+  }
+  cur.intKeyRow = row;
+  cur.dblCursorV = mx(row, g.intXcol);
+  cur.dblCursorY = mx(row, col);
+  cur.intCursorAxis = axis;
+  cur.blnCursor = true;
+  return true;
 }
 
 }  // namespace kelvaro

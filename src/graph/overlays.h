@@ -14,4 +14,13 @@ void PlotRload2(MeasurementSession& app, double dblXmin, double dblXmax, double 
 // The point of the nearest curve at the cursor's X, over Y1 first, then Y2.
 void PlotCursor(MeasurementSession& app, int intY1Row, int intY1Col, int intY2Row, int intY2Col);
 
+// The mark moved by the keyboard over the measured points of the curves on
+// its axis (Y1, else Y2): `points` along its curve (within the curve's
+// ends), `curves` to the curve above (+1) or below (-1) at the same point
+// of its curve, where there is one. The first step from no keyboard place
+// only puts the mark on a point: the one nearest a mark put by a click, else
+// the first point of the first curve. False when no curve is drawn on
+// either axis. The caller redraws.
+bool StepPlotCursor(MeasurementSession& s, int points, int curves);
+
 }  // namespace kelvaro

@@ -275,15 +275,34 @@ void PlotView::wheelEvent(QWheelEvent* e) {
 }
 
 void PlotView::keyPressEvent(QKeyEvent* e) {
-  // A tenth of the plot square per press.
   // Shift as well: "+" needs it on most keyboards.
   if (e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) return QWidget::keyPressEvent(e);
+  const bool shift = e->modifiers() & Qt::ShiftModifier;
+  // The arrows alone move the cursor over the points: along its curve, or to
+  // the curve above or below.
+  auto step = [this, e](int points, int curves) {
+    if (onCursorKey) onCursorKey(points, curves);
+    e->accept();
+  };
   QPointF by;
   switch (e->key()) {
-    case Qt::Key_Left: by = {-100, 0}; break;
-    case Qt::Key_Right: by = {100, 0}; break;
-    case Qt::Key_Up: by = {0, 100}; break;
-    case Qt::Key_Down: by = {0, -100}; break;
+    // With Shift they pan, a tenth of the plot square per press.
+    case Qt::Key_Left:
+      if (!shift) return step(-1, 0);
+      by = {-100, 0};
+      break;
+    case Qt::Key_Right:
+      if (!shift) return step(1, 0);
+      by = {100, 0};
+      break;
+    case Qt::Key_Up:
+      if (!shift) return step(0, 1);
+      by = {0, 100};
+      break;
+    case Qt::Key_Down:
+      if (!shift) return step(0, -1);
+      by = {0, -100};
+      break;
     case Qt::Key_Home:
       if (onResetZoom) onResetZoom();
       return e->accept();
@@ -596,6 +615,9 @@ void MainWindow::connectEvents() {
     onList(name, [&app] { GraphControl_Click(app); });
 
   plot_->onMouseDown = [this, &app](double x, double y) { act([&app, x, y] { PicScreen_MouseDown(app, x, y); }); };
+  plot_->onCursorKey = [this, &app](int points, int curves) {
+    act([&app, points, curves] { PicScreen_KeyCursor(app, points, curves); });
+  };
   plot_->onClick = [this, &app] { act([&app] { PicScreen_Click(app); }); };
   if (auto* c = program_.plotCanvas()) {
     plot_->takeDamage = [c] { return c->takeDamage(); };

@@ -42,8 +42,11 @@ class PlotView : public QWidget {
   std::function<void(QPointF from, QPointF to)> onZoomRect;
   std::function<void(QPointF at, double factor)> onWheel;
   std::function<void()> onResetZoom;
+  // The arrow keys: the cursor `points` along its curve, or to the curve
+  // above (`curves` +1) or below (-1).
+  std::function<void(int points, int curves)> onCursorKey;
   // Pan: a drag with the middle button (or Shift and the left one) moves the
-  // picture with the pointer, the arrow keys by a tenth of the plot. Gives
+  // picture with the pointer, Shift and an arrow key by a tenth of the plot. Gives
   // how far the axes shift, in user coordinates (a drag to the right shows
   // smaller X).
   std::function<void(QPointF by)> onPan;

@@ -273,9 +273,11 @@ void MainWindow::buildChrome() {
   c.supply = label("lblStatusSupply", "Supply voltage");
   c.state = label("lblStatusState", "State");
   c.lastFile = label("lblStatusFile", "Last file saved");
+  c.cursor = label("lblStatusCursor", "Cursor");
   c.status->addWidget(c.instrument);
   c.status->addWidget(c.supply);
   c.status->addWidget(c.state, 1);
+  c.status->addPermanentWidget(c.cursor);
   c.status->addPermanentWidget(c.lastFile);
   AddProtection(this, measure, c.status, program_, [this](const std::function<void()>& op) { act(op); });
   c.bottom = c.status->sizeHint().height();
@@ -454,6 +456,9 @@ void MainWindow::updateStatus() {
   const QString state = QString::fromStdString(StatusStateText(app, c.statusWatch));
   if (set(c.state, state) && IsStatusAnnouncement(stateBefore, state)) AnnounceStatus(c.state, state);
   UpdateProtectionStatus(this, program_);
+  // Where the plot's cursor is, in words; spoken as the arrow keys move it.
+  const QString tip = QString::fromStdString(app.st.cursor.strTip);
+  if (set(c.cursor, tip) && !tip.isEmpty() && plot_->hasFocus()) AnnounceStatus(c.cursor, tip);
   set(c.lastFile, program_.lastFileSaved.empty()
                       ? QString()
                       : "Saved " + QFileInfo(QString::fromStdString(program_.lastFileSaved)).fileName());

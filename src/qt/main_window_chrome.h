@@ -54,6 +54,7 @@ struct MainWindow::Chrome {
   QLabel* instrument = nullptr;
   QLabel* supply = nullptr;
   QLabel* state = nullptr;
+  QLabel* cursor = nullptr;
   QLabel* lastFile = nullptr;
   QMenu* recentMenu = nullptr;
   QAction* copyPlot = nullptr;

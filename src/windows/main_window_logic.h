@@ -74,5 +74,8 @@ std::string StatusStateText(const App& app, StatusWatch& watch);
 void PicScreen_MouseDown(App& app, double x, double y);
 // The click that follows: commits the fields once more.
 void PicScreen_Click(App& app);
+// An arrow key on the focused plot: the mark moves `points` along its curve
+// or to the curve above (`curves` +1) or below (-1); see StepPlotCursor.
+void PicScreen_KeyCursor(App& app, int points, int curves);
 
 }  // namespace kelvaro

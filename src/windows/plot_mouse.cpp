@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Mouse events of the plot surface.
+// Mouse and cursor-key events of the plot surface.
 #include <algorithm>
 #include <cmath>
 
@@ -16,11 +16,17 @@ void PicScreen_MouseDown(App& app, double x, double y) {
   cur.intCursorY = static_cast<int>(RoundToInt(std::clamp(y, -1e6, 1e6)));
   // A new place: the mark takes the curve nearest to it at the next drawing.
   cur.intCursorAxis = 0;
+  cur.intKeyRow = -1;
   ProcessFields(app);
   cur.blnCursor = 0 <= cur.intCursorX && cur.intCursorX <= 1000 && 0 <= cur.intCursorY && cur.intCursorY <= 1000;
   Redraw(app);
 }
 
 void PicScreen_Click(App& app) { ProcessFields(app); }
+
+void PicScreen_KeyCursor(App& app, int points, int curves) {
+  ProcessFields(app);
+  if (StepPlotCursor(app, points, curves)) Redraw(app);
+}
 
 }  // namespace kelvaro

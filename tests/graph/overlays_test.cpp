@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "common/number_text.h"
 #include "graph/draw_picture.h"
 #include "graph/picture_fixture.h"
 #include "graph/overlays.h"
+#include "measure/resets.h"
 #include "windows/main_window_logic.h"
 #include "windows/startup.h"
 #include "support/family_fixture.h"
@@ -145,6 +147,65 @@ TEST_F(OverlayFixture, CursorReadsTheNearestCurveAtTheClickedX) {
   ASSERT_NE(tip, nullptr);
   EXPECT_GT(tip->x1, 500);
   EXPECT_GT(tip->y1, dot.y1);
+}
+
+// The arrow keys on the plot: the first press puts the mark on the first
+// point of the first curve, Left and Right walk the points of its curve and
+// stop at its ends, Up and Down go to the curve above or below at the same
+// point. The read-out the picture shows is kept for the window's label.
+TEST_F(OverlayFixture, ArrowKeysWalkThePointsAndTheCurves) {
+  f.cboXScale.listIndex = 1;
+  f.cboY1Scale.listIndex = 1;
+  g.dblXmin = 0;
+  g.dblXmax = 300;
+  g.dblY1min = 0;
+  g.dblY1max = 40;
+  RedrawPlot(app);
+  const test::Family fam;
+  struct Step {
+    int points, curves;
+    int row;  // where the mark is then: curve k's point i is row 31 k + i
+    double vg;
+  };
+  const Step steps[] = {
+      {1, 0, 0, 0},      // placed, not moved
+      {3, 0, 3, 0},      // along the curve
+      {-10, 0, 0, 0},    // not past its start
+      {20, 0, 20, 0},    // Va 200 V
+      {0, -1, 51, -2},   // the curve below at the same point
+      {0, -1, 82, -4},
+      {0, 1, 51, -2},    // and back up
+      {0, 1, 20, 0},
+      {0, 1, 20, 0},     // none above the top curve
+      {100, 0, 30, 0},   // not past its end: the last point has its mark too
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE("to row " + std::to_string(st.row));
+    t.canvas.ops.clear();
+    ASSERT_TRUE(StepPlotCursor(app, st.points, st.curves));
+    RedrawPlot(app);
+    const auto& cur = app.st.cursor;
+    ASSERT_TRUE(cur.blnCursor);
+    EXPECT_EQ(cur.intKeyRow, st.row);
+    const double va = 10.0 * (st.row % 31);
+    EXPECT_DOUBLE_EQ(cur.dblCursorV, va);
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "Vg %g V: Va %.1f V, Ia %.2f mA", st.vg, va, test::TubeIa(fam, va, st.vg));
+    EXPECT_EQ(cur.strTip, expected);
+    EXPECT_NE(text(expected), nullptr) << "the picture shows the same read-out";
+  }
+  // A click puts the mark anew; the next key starts from the point nearest it.
+  app.st.cursor = {500, static_cast<int>(RoundHalfEven(test::TubeIa(fam, 150, -4) * 1000 / 40)), true};
+  RedrawPlot(app);
+  ASSERT_TRUE(StepPlotCursor(app, 0, 0));
+  EXPECT_EQ(app.st.cursor.intKeyRow, 31 * 2 + 15);
+  // No curve on either axis: nothing to walk.
+  ClearMeasData(app);
+  app.st.cursor = {};
+  RedrawPlot(app);
+  EXPECT_FALSE(StepPlotCursor(app, 1, 0));
+  EXPECT_FALSE(app.st.cursor.blnCursor);
+  EXPECT_TRUE(app.st.cursor.strTip.empty());
 }
 
 TEST_F(OverlayFixture, CursorLooksAtY2WhenItIsCloser) {

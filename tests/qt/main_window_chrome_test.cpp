@@ -299,19 +299,23 @@ TEST(Pan, MiddleOrShiftDragPansLiveAndLeavesTheCursorWhereItIs) {
     EXPECT_DOUBLE_EQ(g.dblY1max, y1);
   }
 
-  // The arrow keys on the focused plot pan by a tenth; where an axis is at
-  // its limit nothing changes, not even the scaling mode.
+  // Shift and the arrow keys on the focused plot pan by a tenth; where an
+  // axis is at its limit nothing changes, not even the scaling mode.
   plot->setFocus(Qt::MouseFocusReason);
-  h.key(plot, Qt::Key_Down);
-  Pump();
+  auto shifted = [plot](int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(plot, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(plot, &release);
+    Pump();
+  };
+  shifted(Qt::Key_Down);
   EXPECT_EQ(g.intXScale, 0) << "Y1 is at its minimum already";
   EXPECT_DOUBLE_EQ(g.dblY1min, y0);
-  h.key(plot, Qt::Key_Left);
-  Pump();
+  shifted(Qt::Key_Left);
   EXPECT_EQ(g.intXScale, 1);
   EXPECT_NEAR(g.dblXmin, x0 - (x1 - x0) / 10, 1e-9);
-  h.key(plot, Qt::Key_Up);
-  Pump();
+  shifted(Qt::Key_Up);
   EXPECT_NEAR(g.dblY1min, y0 + (y1 - y0) / 10, 1e-9);
   // A plain left click still moves the cursor.
   h.click(plot, QPoint(plot->width() * 3 / 5, plot->height() / 2));
@@ -352,6 +356,41 @@ std::string Shell(const std::string& command) {
   char buf[512];
   while (fgets(buf, sizeof buf, p.get())) out += buf;
   return out;
+}
+
+// With the plot focused the arrow keys walk the cursor over the measured
+// points, and the status bar says where it is in words, as the picture does.
+TEST(PlotKeys, ArrowsWalkTheCursorAndTheStatusBarReadsIt) {
+  Harness h;
+  h.type("txtVar2", "100 150 200");
+  h.enter("txtVar2");
+  h.click("cmdMeasStart");
+  h.click("cmdMeasStart");
+  Pump();
+  ASSERT_GT(h.app().st.mx(30, 0), 0) << (h.msg.shown.empty() ? "" : h.msg.shown[0].text);
+  auto* plot = h.window()->plot();
+  auto* readOut = h.find<QLabel>("lblStatusCursor");
+  EXPECT_EQ(readOut->accessibleName(), "Cursor");
+  EXPECT_TRUE(readOut->text().isEmpty());
+  plot->setFocus(Qt::TabFocusReason);
+  auto press = [&](int key) {
+    h.key(plot, key);
+    Pump();
+    return readOut->text().toStdString();
+  };
+  // The first press puts it on the first point of the first curve.
+  EXPECT_EQ(press(Qt::Key_Right).rfind("Va 100 V: Vg -10.00 V, Ia ", 0), 0u) << readOut->text().toStdString();
+  std::string last;
+  for (int i = 0; i < 12; ++i) last = press(Qt::Key_Right);
+  EXPECT_EQ(last.rfind("Va 100 V: Vg 0.00 V, Ia ", 0), 0u) << last;
+  EXPECT_EQ(press(Qt::Key_Up).rfind("Va 150 V: Vg 0.00 V, Ia ", 0), 0u) << readOut->text().toStdString();
+  EXPECT_EQ(press(Qt::Key_Down).rfind("Va 100 V: Vg 0.00 V, Ia ", 0), 0u) << readOut->text().toStdString();
+  EXPECT_EQ(readOut->accessibleDescription(), readOut->text());
+  // The picture holds the same read-out, and the axes did not move.
+  EXPECT_EQ(h.app().st.cursor.strTip, readOut->text().toStdString());
+  EXPECT_EQ(h.app().st.graph.intXScale, 0);
+  EXPECT_TRUE(h.msg.shown.empty()) << h.msg.shown[0].text;
+  h.screenshot("main_window_keyboard_cursor.png");
 }
 
 TEST(MainWindowKeys, ShortcutsReachTheirButtons) {

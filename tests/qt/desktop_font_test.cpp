@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "main_window_harness.h"
+#include "open_windows.h"
 #include "qt/lot_window.h"
 
 namespace kelvaro::qt {
@@ -40,25 +41,7 @@ struct DesktopFont {
 };
 
 // The windows a user opens, all at once.
-const char* const kForms[] = {"frmQTtriode", "frmQTpentode", "frmModel",    "frmDist",    "frmCom",
-                              "frmCal",      "frmPin",       "frmSaveData", "frmSavePlot"};
-
-std::map<std::string, QWidget*> OpenAll(Harness& h) {
-  auto& ui = h.app().ui;
-  for (WindowState* s : {&ui.frmQTtriode.window, &ui.frmQTpentode.window, &ui.frmModel.window, &ui.frmDist.window,
-                         &ui.frmCom.window, &ui.frmCal.window, &ui.frmPin.window, &ui.frmSaveData.window,
-                         &ui.frmSavePlot.window})
-    s->loaded = s->visible = true;
-  h.program->syncWindows();
-  h.program->buttonAction("cmdLotTest")();
-  h.program->buttonAction("cmdLibrary")();
-  Pump();
-  std::map<std::string, QWidget*> w{{"Form1", h.window()},
-                                    {"frmLot", OpenLotWindow(*h.program)},
-                                    {"frmLibrary", h.window()->findChild<QWidget*>("frmLibrary")}};
-  for (const char* name : kForms) w[name] = h.program->window(name);
-  return w;
-}
+std::map<std::string, QWidget*> OpenAll(Harness& h) { return test_support::OpenAllWindows(h, true); }
 
 QString Shown(const QString& text) {
   QString s;

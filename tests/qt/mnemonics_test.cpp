@@ -16,6 +16,7 @@
 #include <string>
 
 #include "main_window_harness.h"
+#include "open_windows.h"
 #include "measure/resets.h"
 #include "qt/lot_window.h"
 #include "qt/mnemonics.h"
@@ -30,21 +31,7 @@ using test_support::PumpUntil;
 
 QKeySequence Alt(char letter) { return QKeySequence(Qt::ALT | Qt::Key(Qt::Key_A + (letter - 'a'))); }
 
-std::map<std::string, QWidget*> OpenAll(Harness& h) {
-  auto& ui = h.app().ui;
-  for (WindowState* s : {&ui.frmQTtriode.window, &ui.frmQTpentode.window, &ui.frmModel.window, &ui.frmDist.window,
-                         &ui.frmCom.window, &ui.frmCal.window, &ui.frmPin.window, &ui.frmSaveData.window,
-                         &ui.frmSavePlot.window})
-    s->loaded = s->visible = true;
-  h.program->syncWindows();
-  h.program->buttonAction("cmdLotTest")();
-  Pump();
-  std::map<std::string, QWidget*> w{{"Form1", h.window()}, {"frmLot", OpenLotWindow(*h.program)}};
-  for (const char* name : {"frmQTtriode", "frmQTpentode", "frmModel", "frmDist", "frmCom", "frmCal", "frmPin",
-                           "frmSaveData", "frmSavePlot"})
-    w[name] = h.program->window(name);
-  return w;
-}
+std::map<std::string, QWidget*> OpenAll(Harness& h) { return test_support::OpenAllWindows(h, false); }
 
 TEST(Mnemonics, CaptionsKeepTheirTextAndTheWidgetsShowTheLetter) {
   EXPECT_EQ(WithMnemonic("Heater on!", 'e'), "H&eater on!");

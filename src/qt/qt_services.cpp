@@ -185,7 +185,13 @@ void QtEventPump::runServing(const std::function<void()>& work) {
     busy_ = false;
     dispatcher->wakeUp();
   });
-  while (busy_) dispatcher->processEvents(kWait);
+  try {
+    while (busy_) dispatcher->processEvents(kWait);
+  } catch (...) {
+    // Not past the thread while it still works on the port.
+    io.join();
+    throw;
+  }
   io.join();
   if (failure) std::rethrow_exception(failure);
 }

@@ -174,12 +174,14 @@ std::vector<CurveLabel> CurveEndLabels(MeasurementSession& app) {
   return labels;
 }
 
-void DrawCurveLabels(MeasurementSession& app) {
+std::vector<CurveLabel> DrawCurveLabels(MeasurementSession& app) {
   PlotCanvas* c = app.sv.canvas;
-  if (!c) return;
+  if (!c) return {};
   const PlotFont font = PlotDefaultFont();
-  for (const CurveLabel& l : CurveEndLabels(app))
+  std::vector<CurveLabel> labels = CurveEndLabels(app);
+  for (const CurveLabel& l : labels)
     if (l.placed) c->text(l.x, l.y, l.text, font, l.rgb);
+  return labels;
 }
 
 }  // namespace kelvaro

@@ -44,7 +44,8 @@ void PlaceCurveLabels(std::vector<CurveLabel>& labels, const std::vector<PlotBox
 // placed, with nothing while a sweep runs (the curve being measured has no
 // end yet) and nothing with the classic colours.
 std::vector<CurveLabel> CurveEndLabels(MeasurementSession& app);
-// Draws them onto the canvas.
-void DrawCurveLabels(MeasurementSession& app);
+// Draws them onto the canvas; what was placed, for what is drawn later to
+// keep clear of.
+std::vector<CurveLabel> DrawCurveLabels(MeasurementSession& app);
 
 }  // namespace kelvaro

@@ -209,11 +209,11 @@ void PaintPicture(MeasurementSession& app) {
   drawcurve(app, y2Row, g.intXcol, y2Col, g.dblXmin, g.dblXmax, g.dblY2min, g.dblY2max, g.intY2Marker, g.intY2Line,
             g.intY2Var);
   // Each curve's stepping value at its end, with the plot's own palette.
-  DrawCurveLabels(app);
+  const std::vector<CurveLabel> labels = DrawCurveLabels(app);
   if (g.context.blnModelShown) DrawModel(app);
   // 17.
   app.st.cursor.strTip.clear();
-  if (app.st.cursor.blnCursor) PlotCursor(app, y1Row, y1Col, y2Row, y2Col);
+  if (app.st.cursor.blnCursor) PlotCursor(app, y1Row, y1Col, y2Row, y2Col, labels);
 }
 
 }  // namespace kelvaro

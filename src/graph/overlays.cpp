@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/number_text.h"
-#include "graph/curve_labels.h"
 #include "graph/curves.h"
 #include "graph/plot_scale.h"
 #include "graph/y_variables.h"
@@ -110,7 +109,8 @@ int PlotUnits(double v) { return static_cast<int>(RoundToInt(std::clamp(v, -1e6,
 
 }  // namespace
 
-void PlotCursor(MeasurementSession& app, int intY1Row, int intY1Col, int intY2Row, int intY2Col) {
+void PlotCursor(MeasurementSession& app, int intY1Row, int intY1Col, int intY2Row, int intY2Col,
+                const std::vector<CurveLabel>& labels) {
   PlotCanvas* c = app.sv.canvas;
   if (!c) return;
   const auto& g = app.st.graph;
@@ -186,7 +186,6 @@ void PlotCursor(MeasurementSession& app, int intY1Row, int intY1Col, int intY2Ro
   if (ty > 1000) ty = below;
   // Not over a curve's label: the first of the four corners around the mark
   // that stays inside the frame and clear of them, else as above.
-  const std::vector<CurveLabel> labels = CurveEndLabels(app);
   if (width > 0 && !labels.empty()) {
     constexpr double kTipHeight = 52;
     auto fits = [&](double x, double y) {

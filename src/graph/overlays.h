@@ -2,6 +2,9 @@
 // Additions to the plot: the dissipation hyperbola, the load line of the
 // distortion window and the click cursor with its read-out.
 #pragma once
+#include <vector>
+
+#include "graph/curve_labels.h"
 #include "shell/measurement_session.h"
 
 namespace kelvaro {
@@ -12,7 +15,9 @@ void PlotPmax(MeasurementSession& app, double dblXmin, double dblXmax, double db
 // loaded; black over the signal swing, green elsewhere.
 void PlotRload2(MeasurementSession& app, double dblXmin, double dblXmax, double dblYmin, double dblYmax);
 // The point of the nearest curve at the cursor's X, over Y1 first, then Y2.
-void PlotCursor(MeasurementSession& app, int intY1Row, int intY1Col, int intY2Row, int intY2Col);
+// The read-out keeps clear of the curves' `labels` as drawn.
+void PlotCursor(MeasurementSession& app, int intY1Row, int intY1Col, int intY2Row, int intY2Col,
+                const std::vector<CurveLabel>& labels = {});
 
 // The mark moved by the keyboard over the measured points of the curves on
 // its axis (Y1, else Y2): `points` along its curve (within the curve's

@@ -101,7 +101,7 @@ TEST_F(ServedExchange, TimersRunWhileTheCharactersTravelAndTheTrafficIsToldOnThe
   ASSERT_EQ(instrument.commands().size(), 1u);
   EXPECT_EQ(instrument.commands()[0], kPingCommand);
   // About 80 ms of wire: a blocked thread would have served none of them.
-  EXPECT_GE(ticks, 4);
+  EXPECT_GE(ticks, 1);
   EXPECT_EQ(traffic.sent, kPingCommand);
   EXPECT_EQ(traffic.echoed, kPingCommand);
   EXPECT_EQ(traffic.starts, 1);

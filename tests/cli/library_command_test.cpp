@@ -5,11 +5,8 @@
 // it (never its password), and is left as it is.
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <memory>
@@ -18,6 +15,7 @@
 #include "cli/process.h"
 #include "library/backends.h"
 #include "library/library.h"
+#include "support/free_port.h"
 
 namespace kelvaro::clitest {
 namespace {
@@ -260,15 +258,9 @@ TEST_F(LibraryServer, AStoppedServerOrAWrongPasswordIsExit3NamingTheServer) {
   std::string wrong = library::backends::ServerUri();
   wrong.insert(wrong.find('@'), ":wrong-pass");
   // A port nobody listens on.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), len), 0);
-  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
-  ::close(fd);
-  const std::string stopped = "postgresql://kelvaro:secret1@127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/tubes";
+  const int port = test::UnusedLoopbackPort();
+  ASSERT_NE(port, 0);
+  const std::string stopped = "postgresql://kelvaro:secret1@127.0.0.1:" + std::to_string(port) + "/tubes";
   struct Case {
     std::string uri;
     const char* says;

@@ -4,18 +4,16 @@
 // get it. The server's own cases: its layout version, a refused log-in, a
 // server that is not there, a connection lost during a save.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <functional>
 #include <set>
 
 #include "library/backends.h"
+#include "support/free_port.h"
 
 namespace kelvaro::library {
 namespace {
@@ -166,16 +164,10 @@ TEST_F(Server, ARefusedLogInAndAnAbsentServerSaySoQuickly) {
     EXPECT_NE(std::string(e.what()).find("refused the log-in"), std::string::npos) << e.what();
     EXPECT_EQ(std::string(e.what()).find("not-the-password"), std::string::npos) << e.what();
   }
-  // A port nobody listens on: a listening socket closed again.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), len), 0);
-  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
-  ::close(fd);
-  const std::string absent = "postgresql://kelvaro@127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/tubes";
+  // A port nobody listens on.
+  const int port = test::UnusedLoopbackPort();
+  ASSERT_NE(port, 0);
+  const std::string absent = "postgresql://kelvaro@127.0.0.1:" + std::to_string(port) + "/tubes";
   auto start = std::chrono::steady_clock::now();
   try {
     Library lib(absent);

@@ -396,10 +396,15 @@ void DoMeasurement(MeasurementSession& app, SweepEvents& outer) {
   StartSweepProgress(st.progress, PlannedPoints(app), Now(app));
   outer.progressChanged(app);
   MainSweepEvents events(outer);
-  if (RunSweep(app, events, SkipMode::Remove) == SweepOutcome::Refused) {
+  const SweepOutcome outcome = RunSweep(app, events, SkipMode::Remove);
+  if (outcome == SweepOutcome::Refused) {
     // Refused before anything was sent: back to ready, the heater as it was.
     st.intMeasStat = kReady;
+    return;
   }
+  // The picture drawn point by point leaves out what needs the whole
+  // family (the labels at the curves' ends): once in full at the end.
+  if (!st.graph.blnClassicColors && st.intMeasStat != kMeasuring) Redraw(app);
 }
 
 void SoundEndBeeps(MeasurementSession& app) {

@@ -228,11 +228,7 @@ void CmdMeasStart_Asked(App& app) {
   if (st.intMeasStat == kReady && !InMeasurementLoop(app) && st.blnCurvesUnsaved &&
       st.mx.marker(MeasurementMatrix::kLive) > 0 && !app.askDefaultNo(kMeasureOverUnsavedCurves))
     return;
-  const bool sweep = st.intMeasStat == kReady && !InMeasurementLoop(app);
   CmdMeasStart_Click(app);
-  // The curves' end labels of the plot's own palette are left out while a
-  // sweep runs: the picture gets them once it has ended.
-  if (sweep && st.intMeasStat != kMeasuring && !st.graph.blnClassicColors) Redraw(app);
 }
 
 std::string StatusStateText(const App& app, StatusWatch& watch) {

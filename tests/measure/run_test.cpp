@@ -296,7 +296,9 @@ TEST(Sweep, TwoCurvesPointByPointThenEndAndBeeps) {
   EXPECT_EQ(captions, std::vector<std::string>(6, "In Progress ..."));
   EXPECT_EQ(shownMeasuring, 6);  // "Measuring!" in place of the hidden button
   EXPECT_FALSE(b.app.ui.Form1.lblInProgress.visible);
-  EXPECT_EQ(b.draws, 6);
+  // One redraw per point, and the whole picture once at the end (the curve
+  // labels of the plot's own palette need the whole family).
+  EXPECT_EQ(b.draws, 6 + 1);
   EXPECT_EQ(b.app.st.intMeasStat, kReady);
   EXPECT_EQ(b.app.ui.Form1.cmdMeasStart.caption, "Measure Curve");
   EXPECT_TRUE(b.app.ui.Form1.cmdMeasStart.visible);
@@ -385,7 +387,7 @@ TEST(Sweep, MoreThanThousandPointsStopAfterRow999) {
   EXPECT_EQ(b.codes(before), expected);
   EXPECT_EQ(b.app.st.mx(999, 0), 10);
   EXPECT_EQ(b.app.st.intMeasStat, kReady);
-  EXPECT_EQ(b.draws, 1000);
+  EXPECT_EQ(b.draws, 1000 + 1);
 }
 
 TEST(Sweep, LinkFaultMidSweepSendsNothingMore) {

@@ -11,14 +11,6 @@
 namespace kelvaro {
 namespace {
 
-// One past the last row of the block that starts at `firstRow`; a walk never
-// runs on into the next block.
-int BlockEnd(int firstRow) {
-  if (firstRow < MeasurementMatrix::kStored) return MeasurementMatrix::kStored;
-  if (firstRow < MeasurementMatrix::kDerived) return MeasurementMatrix::kDerived;
-  return MeasurementMatrix::kRows;
-}
-
 std::string AbscissaText(double v) { return PrintText(Decimals(v, 2)); }
 std::string ValueText(double v) { return PrintText(Decimals(v, 3)); }
 
@@ -46,18 +38,6 @@ ExportParameter ExportedParameter(int parameter, int xcol) {
 }
 
 }  // namespace
-
-std::vector<CurveSpan> CurveCensus(const MeasurementMatrix& mx, int firstRow) {
-  std::vector<CurveSpan> curves;
-  int end = BlockEnd(firstRow);
-  for (int r = firstRow; r < end && mx.marker(r) > 0; ++r) {
-    if (curves.empty() || mx.marker(r) != mx.marker(r - 1))
-      curves.push_back({r, 1});
-    else
-      ++curves.back().points;
-  }
-  return curves;
-}
 
 ExportParameter ChosenParameter(int parameter) {
   static const ExportParameter kParams[7] = {

@@ -14,17 +14,6 @@ namespace kelvaro {
 inline constexpr const char* kDataFileFilter = "Kelvaro datafile (*.kvd)|*.kvd";
 inline constexpr const char* kCsvFileFilter = "comma-separated values (*.csv)|*.csv";
 
-// One curve of a block: its first row and number of points.
-struct CurveSpan {
-  int firstRow = 0;
-  int points = 0;
-};
-
-// The curves of the block starting at `firstRow`: runs of rows with the same
-// rounded curve number, up to the first row whose number is not positive or
-// the end of the block.
-std::vector<CurveSpan> CurveCensus(const MeasurementMatrix& mx, int firstRow);
-
 // What an export writes: the quantity (the index of the Save Data window's
 // option button: 0 Ia, 1 Is, 2 fitted Ia, 3 dIa/dV, 4 dV/dIa, 5 Ia stored,
 // 6 Is stored), whether the text lines are added, and the names of the swept

@@ -5,17 +5,6 @@
 #include <cmath>
 
 namespace kelvaro {
-namespace {
-
-// One past the last row of the block that starts at `firstRow`.
-int BlockLimit(int firstRow) {
-  if (firstRow < MeasurementMatrix::kStored) return MeasurementMatrix::kStored;
-  if (firstRow < MeasurementMatrix::kDerived) return MeasurementMatrix::kDerived;
-  return MeasurementMatrix::kRows;
-}
-
-}  // namespace
-
 std::string CsvNumber(double v) {
   // std::to_chars ignores the locale and gives the shortest round-trip form.
   char buf[32];
@@ -29,7 +18,7 @@ std::string PointsCsvText(const MeasurementMatrix& mx, int firstRow, const std::
   std::string out = kPointsCsvHeader;
   if (extra) out += "," + extra->header;
   out += "\r\n";
-  const int end = BlockLimit(firstRow);
+  const int end = BlockEnd(firstRow);
   for (int r = firstRow; r < end && mx.marker(r) > 0; ++r) {
     out += std::to_string(mx.marker(r));
     // Vf, Vg, Vs, Va, Ia, Is: columns 3, 4, 5, 6, 1, 2.

@@ -206,22 +206,6 @@ void PlotCursor(MeasurementSession& app, int intY1Row, int intY1Col, int intY2Ro
   cur.strTip = tip;
 }
 
-namespace {
-
-// The rows of each measured curve of a block: first and one past the last.
-std::vector<std::pair<int, int>> CurvesOf(const MeasurementMatrix& mx, int firstRow) {
-  std::vector<std::pair<int, int>> curves;
-  const int end = BlockEnd(firstRow);
-  for (int r = firstRow; r < end && mx.marker(r) >= 1;) {
-    const int from = r;
-    while (r < end && mx.marker(r) == mx.marker(from)) ++r;
-    curves.push_back({from, r});
-  }
-  return curves;
-}
-
-}  // namespace
-
 bool StepPlotCursor(MeasurementSession& s, int points, int curves) {
   const auto& g = s.st.graph;
   auto& cur = s.st.cursor;
@@ -232,7 +216,9 @@ bool StepPlotCursor(MeasurementSession& s, int points, int curves) {
   if (axis == 0) return false;
   const int var = vars[axis - 1];
   const int col = YColumn(var, g.intXcol);
-  const auto family = CurvesOf(mx, YVariableOf(var).blockRow);
+  // Each curve's rows: first and one past the last.
+  std::vector<std::pair<int, int>> family;
+  for (const CurveSpan& c : CurveCensus(mx, YVariableOf(var).blockRow)) family.push_back({c.firstRow, c.firstRow + c.points});
   if (family.empty()) return false;
   auto curveOf = [&family](int row) {
     for (size_t k = 0; k < family.size(); ++k)

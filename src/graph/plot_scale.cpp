@@ -98,10 +98,5 @@ void AxisForMaximum(double v, double& dblYmax, int& intYmajor) {
   intYmajor = ticks;
 }
 
-int BlockEnd(int firstRow) {
-  if (firstRow < MeasurementMatrix::kStored) return MeasurementMatrix::kStored;
-  if (firstRow < MeasurementMatrix::kDerived) return MeasurementMatrix::kDerived;
-  return MeasurementMatrix::kRows;
-}
 
 }  // namespace kelvaro

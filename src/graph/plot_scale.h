@@ -28,8 +28,5 @@ void AutoScaleSlope(const MeasurementMatrix& mx, int intRow, int intYcol, double
 // Axis maximum and tick count for a largest value v (AutoScale's table).
 void AxisForMaximum(double v, double& dblYmax, int& intYmajor);
 
-// First row after the block that starts at `firstRow`: a reader never walks
-// into the next block, even when a full block has no end mark of its own.
-int BlockEnd(int firstRow);
 
 }  // namespace kelvaro

@@ -9,6 +9,7 @@
 #pragma once
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace kelvaro {
 
@@ -36,5 +37,34 @@ class MeasurementMatrix {
   }
   std::array<double, kRows * kCols> data_{};
 };
+
+// First row after the block that starts at `firstRow`: a reader never walks
+// into the next block, even when a full block has no end mark of its own.
+inline int BlockEnd(int firstRow) {
+  if (firstRow < MeasurementMatrix::kStored) return MeasurementMatrix::kStored;
+  if (firstRow < MeasurementMatrix::kDerived) return MeasurementMatrix::kDerived;
+  return MeasurementMatrix::kRows;
+}
+
+// One curve of a block: its first row and number of points.
+struct CurveSpan {
+  int firstRow = 0;
+  int points = 0;
+};
+
+// The curves of the block starting at `firstRow`: runs of rows with the same
+// rounded curve number, up to the first row whose number is not positive or
+// the end of the block.
+inline std::vector<CurveSpan> CurveCensus(const MeasurementMatrix& mx, int firstRow) {
+  std::vector<CurveSpan> curves;
+  const int end = BlockEnd(firstRow);
+  for (int r = firstRow; r < end && mx.marker(r) > 0; ++r) {
+    if (curves.empty() || mx.marker(r) != mx.marker(r - 1))
+      curves.push_back({r, 1});
+    else
+      ++curves.back().points;
+  }
+  return curves;
+}
 
 }  // namespace kelvaro

@@ -64,14 +64,9 @@ PictureMemo PictureNow(const MeasurementSession& app) {
 
 void RememberPicture(MeasurementSession& app) {
   PictureMemo m = PictureNow(app);
-  const auto& mx = app.st.mx;
-  const int end = MeasurementMatrix::kStored;
-  int r = MeasurementMatrix::kLive;
-  while (r < end && mx.marker(r) >= 1) {
-    if (r == 0 || mx.marker(r) != mx.marker(r - 1)) ++m.curves;
-    ++r;
-  }
-  m.liveRows = r;
+  const std::vector<CurveSpan> census = CurveCensus(app.st.mx, MeasurementMatrix::kLive);
+  m.curves = static_cast<int>(census.size());
+  m.liveRows = census.empty() ? 0 : census.back().firstRow + census.back().points;
   app.picture = m;
 }
 

@@ -16,14 +16,11 @@ std::string Trimmed(const std::string& s) {
 
 // Points of the block from `first` on, curve by curve (marker >= 1).
 int CountPoints(const MeasurementMatrix& mx, int first, int& curves) {
-  const int end = first + 1000;
-  int r = first;
-  curves = 0;
-  while (r < end && mx.marker(r) >= 1) {
-    if (r == first || mx.marker(r) != mx.marker(r - 1)) ++curves;
-    ++r;
-  }
-  return r - first;
+  const std::vector<CurveSpan> census = CurveCensus(mx, first);
+  curves = static_cast<int>(census.size());
+  int points = 0;
+  for (const CurveSpan& c : census) points += c.points;
+  return points;
 }
 
 std::string Range(double a, double b) { return "from " + FieldText(a) + " to " + FieldText(b); }
